@@ -1,0 +1,113 @@
+#include "numeric/checked.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+
+#include "numeric/errors.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kTrapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// Compiler barriers: the value has to be in a register at this point, so the
+// operation can move neither before the flags are cleared nor after they are
+// tested. g++ and clang both reorder a plain division across fetestexcept.
+#if defined(__x86_64__) || defined(__i386__)
+#define KORVANE_FP_CONSTRAINT "x"
+#elif defined(__aarch64__)
+#define KORVANE_FP_CONSTRAINT "w"
+#else
+#define KORVANE_FP_CONSTRAINT "r"
+#endif
+
+inline void Launder(double& v) { asm volatile("" : "+" KORVANE_FP_CONSTRAINT(v)); }
+inline void Use(double v) { asm volatile("" ::KORVANE_FP_CONSTRAINT(v)); }
+
+[[noreturn]] void Raise(int flags) {
+  InitArithmeticEnvironment();
+  if (flags & FE_INVALID) throw EInvalidOp();
+  if (flags & FE_DIVBYZERO) throw EZeroDivide();
+  throw EOverflow();
+}
+
+inline double Check(double r) {
+  Use(r);
+  const int raised = std::fetestexcept(kTrapped);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  if (raised != 0) Raise(raised);
+  return r;
+}
+
+inline void Begin() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+}  // namespace
+
+void InitArithmeticEnvironment() {
+  std::fesetenv(FE_DFL_ENV);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+double Add(double a, double b) {
+  Begin();
+  Launder(a);
+  Launder(b);
+  return Check(a + b);
+}
+
+double Sub(double a, double b) {
+  Begin();
+  Launder(a);
+  Launder(b);
+  return Check(a - b);
+}
+
+double Mul(double a, double b) {
+  Begin();
+  Launder(a);
+  Launder(b);
+  return Check(a * b);
+}
+
+double Div(double a, double b) {
+  Begin();
+  Launder(a);
+  Launder(b);
+  return Check(a / b);
+}
+
+double Ln(double x) {
+  Begin();
+  Launder(x);
+  return Check(std::log(x));
+}
+
+double Exp(double x) {
+  Begin();
+  Launder(x);
+  return Check(std::exp(x));
+}
+
+double Log10(double x) { return Mul(Ln(x), 0.4342944819032518); }
+
+double Power(double base, double q) {
+  if (std::isnan(q)) Raise(FE_INVALID);  // the exponent test signals on a NaN
+  if (q == 0.0) return 1.0;
+  const double magnitude = std::fabs(q);
+  if (magnitude <= 2147483647.0 && std::trunc(q) == q) {
+    auto n = static_cast<std::uint32_t>(magnitude);
+    double factor = q < 0.0 ? Div(1.0, base) : base;
+    double result = 1.0;
+    for (;;) {
+      if ((n & 1U) != 0U) result = Mul(result, factor);
+      n >>= 1U;
+      if (n == 0U) break;
+      factor = Mul(factor, factor);
+    }
+    return result;
+  }
+  return Exp(Mul(Ln(base), q));
+}
+
+}  // namespace korvane

@@ -1,0 +1,217 @@
+#include "numeric/digits.h"
+
+#include <bit>
+#include <cstring>
+
+namespace korvane::digits {
+namespace {
+
+// Unsigned big integer in base 10^9, least significant limb first. Large
+// enough for 2^53 * 5^1074 (767 digits) and for 2^53 * 2^971 (309 digits).
+class BigDecimal {
+ public:
+  static constexpr std::uint32_t kBase = 1000000000U;
+
+  explicit BigDecimal(std::uint64_t v) {
+    do {
+      limb_[size_++] = static_cast<std::uint32_t>(v % kBase);
+      v /= kBase;
+    } while (v != 0);
+  }
+
+  void MulSmall(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < size_; ++i) {
+      const std::uint64_t t = std::uint64_t{limb_[i]} * factor + carry;
+      limb_[i] = static_cast<std::uint32_t>(t % kBase);
+      carry = t / kBase;
+    }
+    while (carry != 0) {
+      limb_[size_++] = static_cast<std::uint32_t>(carry % kBase);
+      carry /= kBase;
+    }
+  }
+
+  void MulPow5(int k) {
+    constexpr std::uint32_t kPow5_13 = 1220703125U;  // 5^13
+    for (; k >= 13; k -= 13) MulSmall(kPow5_13);
+    std::uint32_t f = 1;
+    for (; k > 0; --k) f *= 5U;
+    if (f != 1) MulSmall(f);
+  }
+
+  void MulPow2(int k) {
+    for (; k >= 31; k -= 31) MulSmall(std::uint32_t{1} << 31U);
+    if (k > 0) MulSmall(std::uint32_t{1} << static_cast<unsigned>(k));
+  }
+
+  // Writes the decimal digits (values 0..9), most significant first, without
+  // leading zeros; returns their count.
+  int ToDigits(char* out) const {
+    int len = 0;
+    char tmp[9];
+    std::uint32_t top = limb_[size_ - 1];
+    int t = 0;
+    do {
+      tmp[t++] = static_cast<char>(top % 10U);
+      top /= 10U;
+    } while (top != 0);
+    while (t > 0) out[len++] = tmp[--t];
+    for (int i = size_ - 2; i >= 0; --i) {
+      std::uint32_t v = limb_[i];
+      for (int j = 8; j >= 0; --j) {
+        out[len + j] = static_cast<char>(v % 10U);
+        v /= 10U;
+      }
+      len += 9;
+    }
+    return len;
+  }
+
+  static constexpr int kMaxDigits = 9 * 90;
+
+ private:
+  std::uint32_t limb_[90] = {};
+  int size_ = 0;
+};
+
+}  // namespace
+
+Decomposed Decompose(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  Decomposed r;
+  r.negative = (bits >> 63U) != 0U;
+  const auto biased = static_cast<int>((bits >> 52U) & 0x7FFU);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52U) - 1U);
+  if (biased == 0x7FF) {
+    r.kind = fraction == 0 ? Kind::kInfinite : Kind::kNaN;
+    return r;
+  }
+  if (biased == 0) {
+    r.mantissa = fraction;
+    r.exponent2 = -1074;
+  } else {
+    r.mantissa = fraction | (std::uint64_t{1} << 52U);
+    r.exponent2 = biased - 1075;
+  }
+  return r;
+}
+
+Decomposed Decompose(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  Decomposed r;
+  r.negative = (bits >> 31U) != 0U;
+  const auto biased = static_cast<int>((bits >> 23U) & 0xFFU);
+  const std::uint32_t fraction = bits & ((std::uint32_t{1} << 23U) - 1U);
+  if (biased == 0xFF) {
+    r.kind = fraction == 0 ? Kind::kInfinite : Kind::kNaN;
+    return r;
+  }
+  if (biased == 0) {
+    r.mantissa = fraction;
+    r.exponent2 = -149;
+  } else {
+    r.mantissa = fraction | (std::uint32_t{1} << 23U);
+    r.exponent2 = biased - 150;
+  }
+  return r;
+}
+
+DigitString FromBinary(bool negative, std::uint64_t mantissa, int exponent2, int max_digits) {
+  DigitString ds;
+  ds.negative = negative;
+  if (mantissa == 0) return ds;
+
+  // Odd mantissa: fewer limbs, and no trailing zeros from the 5^k side.
+  const int tz = std::countr_zero(mantissa);
+  mantissa >>= static_cast<unsigned>(tz);
+  exponent2 += tz;
+
+  // Fast path: an integer below 10^19 needs no big arithmetic.
+  char all[BigDecimal::kMaxDigits];
+  int len = 0;
+  if (exponent2 >= 0 && exponent2 < 64 && (mantissa >> static_cast<unsigned>(63 - exponent2)) == 0 &&
+      (mantissa << static_cast<unsigned>(exponent2)) < 10000000000000000000ULL) {
+    std::uint64_t v = mantissa << static_cast<unsigned>(exponent2);
+    char tmp[20];
+    int t = 0;
+    while (v != 0) {
+      tmp[t++] = static_cast<char>(v % 10U);
+      v /= 10U;
+    }
+    while (t > 0) all[len++] = tmp[--t];
+    ds.p = len;
+  } else {
+    BigDecimal big(mantissa);
+    if (exponent2 >= 0) {
+      big.MulPow2(exponent2);
+      len = big.ToDigits(all);
+      ds.p = len;
+    } else {
+      big.MulPow5(-exponent2);
+      len = big.ToDigits(all);
+      ds.p = len + exponent2;
+    }
+  }
+  while (len > 0 && all[len - 1] == 0) --len;
+
+  if (len <= max_digits) {
+    std::memcpy(ds.d, all, static_cast<std::size_t>(len));
+    ds.n = len;
+    return ds;
+  }
+
+  // Round to max_digits, ties to even.
+  std::memcpy(ds.d, all, static_cast<std::size_t>(max_digits));
+  ds.n = max_digits;
+  const char first = all[max_digits];
+  bool sticky = false;
+  for (int i = max_digits + 1; i < len && !sticky; ++i) sticky = all[i] != 0;
+  const bool up = first > 5 || (first == 5 && (sticky || (ds.d[max_digits - 1] & 1) != 0));
+  if (up) {
+    int i = max_digits - 1;
+    while (i >= 0 && ds.d[i] == 9) --i;
+    if (i < 0) {
+      ds.d[0] = 1;
+      ds.n = 1;
+      ds.p += 1;
+    } else {
+      ds.d[i] = static_cast<char>(ds.d[i] + 1);
+      ds.n = i + 1;
+    }
+  }
+  return ds;
+}
+
+void Shorten(DigitString& ds, int k) {
+  if (k >= ds.n) return;
+  if (k < 0) k = 0;
+  const int n = ds.n;
+  const char first = ds.d[k];  // d(k+1)
+  bool up = first >= 5;
+  if (!up && first == 4 && k <= n - 4 && ds.d[n - 2] >= 8) {
+    up = true;
+    for (int i = k + 1; i <= n - 3; ++i) {  // d(k+2) .. d(n-2)
+      if (ds.d[i] != 9) {
+        up = false;
+        break;
+      }
+    }
+  }
+  if (!up) {
+    ds.n = k;
+    return;
+  }
+  int i = k - 1;
+  while (i >= 0 && ds.d[i] == 9) --i;
+  if (i < 0) {
+    ds.d[0] = 1;
+    ds.n = 1;
+    ds.p += 1;
+  } else {
+    ds.d[i] = static_cast<char>(ds.d[i] + 1);
+    ds.n = i + 1;
+  }
+}
+
+}  // namespace korvane::digits
