@@ -1,0 +1,92 @@
+// The kinds of control the windows are built from.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+#include <string>
+
+namespace korvane {
+
+class Scaler;
+
+// A one-line text field with its caption label standing to its left: the
+// label's right edge lies a gap left of the field, centred vertically on it.
+// A result field is disabled: greyed, not focusable, not selectable.
+class TLabeledEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  TLabeledEdit(QWidget* parent, const QString& name, const QString& caption, bool enabled);
+
+  void Place(const Scaler& scale, int left, int top, int width, int height);
+  QLabel* EditLabel() const { return label_; }
+
+  std::string Text() const { return text().toStdString(); }
+  // Writing a different text raises textChanged at once; the same text
+  // raises nothing.
+  void SetText(const std::string& text) { setText(QString::fromStdString(text)); }
+
+ private:
+  QLabel* label_;
+};
+
+// An editable drop-down list whose text is exactly what the user typed (no
+// completion, no insertion of new items). Its selected position follows the
+// item whose text equals the box's text, or is -1 when none does.
+class TComboBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  TComboBox(QWidget* parent, const QString& name, const QStringList& items, int selected);
+
+  int ItemIndex() const { return item_index_; }
+  std::string Text() const { return currentText().toStdString(); }
+
+ signals:
+  // The text changed, by a choice from the list or by an edit.
+  void Change();
+
+ private:
+  void TextChanged(const QString& text);
+
+  int item_index_;
+};
+
+// A push button that a focused Enter presses as well as Space.
+class TButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  TButton(QWidget* parent, const QString& name, const QString& caption);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A plain label that sizes itself to its text.
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption,
+                  const Scaler& scale, int left, int top);
+
+// Hands every typed character of a field to a key-press handler, which may
+// replace it by 0 to swallow the key. Only key presses that carry one
+// printable character or backspace, without Ctrl, Alt or Meta, reach the
+// handler; navigation keys and editing shortcuts pass untouched. A character
+// outside ASCII reaches it as a byte that no accepted set contains.
+class TKeyPressFilter : public QObject {
+  Q_OBJECT
+
+ public:
+  using Handler = std::function<void(QObject* sender, char& key)>;
+  TKeyPressFilter(QObject* parent, Handler handler);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Handler handler_;
+};
+
+}  // namespace korvane

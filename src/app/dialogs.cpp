@@ -1,0 +1,84 @@
+#include "app/dialogs.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "app/apptitle.h"
+#include "app/guard.h"
+#include "u_frmMain.h"
+
+namespace korvane {
+namespace {
+
+// A message box that places itself at the centre of its screen rather than
+// over its owner.
+class TScreenCentredMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.left() + (area.width() - outer.width()) / 2,
+         area.top() + (area.height() - outer.height()) / 2);
+  }
+};
+
+QWidget* Owner() { return frmMain; }
+
+}  // namespace
+
+std::string ErrorDialogText(const std::string& message) {
+  std::string first = message;
+  if (!first.empty() && first.back() != '.') first += '.';
+  return first + "\r\n\r\n" + "Press OK to ignore and risk data corruption." + "\r\n" +
+         "Press Abort to kill the program.";
+}
+
+void ReportError(const std::string& message) noexcept {
+  if (IsEnding()) return;
+  try {
+    TScreenCentredMessageBox box(Owner());
+    box.setObjectName("ErrorDialog");
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(QString::fromStdString(ApplicationTitle()));
+    box.setIcon(QMessageBox::Critical);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(ErrorDialogText(message)));
+    QPushButton* ok = box.addButton("&OK", QMessageBox::AcceptRole);
+    QPushButton* abort = box.addButton("Abort", QMessageBox::DestructiveRole);
+    ok->setObjectName("OK");
+    abort->setObjectName("Abort");
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    if (box.clickedButton() == abort) EndProgram();
+  } catch (...) {
+    // The reporter raises nothing of its own; a dialog that cannot be shown
+    // leaves the program running.
+  }
+}
+
+void ShowNotice(const std::string& text) {
+  QMessageBox box(Owner());
+  box.setObjectName("NoticeBox");
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setWindowTitle(QString::fromStdString(ApplicationTitle()));
+  box.setIcon(QMessageBox::NoIcon);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(QString::fromStdString(text));
+  QPushButton* ok = box.addButton("&OK", QMessageBox::AcceptRole);
+  ok->setObjectName("OK");
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+}
+
+}  // namespace korvane

@@ -1,0 +1,21 @@
+// The user's regional number format, read from the platform.
+#pragma once
+
+#include <functional>
+
+#include "numeric/numbertext.h"
+
+namespace korvane {
+
+// The separator texts of the user's locale (QLocale::system()).
+RegionalTexts SystemRegionalTexts();
+
+// Reads the separators from the current source and makes them the
+// process-wide number format. Runs at start-up and on every locale change.
+void LoadNumberFormat();
+
+// Replaces the source of the separator texts; an empty function restores the
+// system's. For tests, which pin the format they need.
+void SetRegionalSource(std::function<RegionalTexts()> source);
+
+}  // namespace korvane

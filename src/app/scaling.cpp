@@ -1,0 +1,37 @@
+#include "app/scaling.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtMath>
+
+namespace korvane {
+namespace {
+std::optional<double> g_ppi_override;
+}
+
+Scaler Scaler::ForNewWindow() {
+  if (g_ppi_override) return Scaler(*g_ppi_override);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return Scaler(screen != nullptr ? screen->logicalDotsPerInch() : kDesignPpi);
+}
+
+int Scaler::operator()(int design) const { return qRound(design * factor_); }
+
+QRect Scaler::Rect(int left, int top, int width, int height) const {
+  return {(*this)(left), (*this)(top), (*this)(width), (*this)(height)};
+}
+
+QSize Scaler::Size(int width, int height) const { return {(*this)(width), (*this)(height)}; }
+
+QFont Scaler::DesignFont(QFont base) const {
+  constexpr int kDesignTextPixels = 15;
+  // Metric-compatible with the sans font the layout was drawn with; the
+  // user's default family follows when it is not installed.
+  base.setFamilies({"Liberation Sans", "Arimo", base.family()});
+  base.setPixelSize((*this)(kDesignTextPixels));
+  return base;
+}
+
+void SetScalingPpiOverride(std::optional<double> ppi) { g_ppi_override = ppi; }
+
+}  // namespace korvane

@@ -1,0 +1,39 @@
+// Window layouts are designed at 120 pixels per inch. A design value v
+// becomes qRound(v * ppi / 120) logical pixels, where ppi is the logical
+// resolution of the screen the window is created on.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <optional>
+
+class QWidget;
+
+namespace korvane {
+
+inline constexpr double kDesignPpi = 120.0;
+
+class Scaler {
+ public:
+  explicit Scaler(double ppi) : factor_(ppi / kDesignPpi) {}
+  // The scaler for a window created now: the primary screen's logical PPI,
+  // or the override set for tests.
+  static Scaler ForNewWindow();
+
+  int operator()(int design) const;
+  QRect Rect(int left, int top, int width, int height) const;
+  QSize Size(int width, int height) const;
+  double Factor() const { return factor_; }
+  // A sans font at the design's text size (9 points at 120 PPI, that
+  // is 15 pixels), scaled like every other design value. The layout is fixed,
+  // so text has to keep the size it was laid out for.
+  QFont DesignFont(QFont base) const;
+
+ private:
+  double factor_;
+};
+
+// Tests only: the PPI to scale new windows for (nullopt: the screen's).
+void SetScalingPpiOverride(std::optional<double> ppi);
+
+}  // namespace korvane

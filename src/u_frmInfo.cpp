@@ -1,0 +1,77 @@
+#include "u_frmInfo.h"
+
+#include <QEvent>
+
+#include "app/guard.h"
+#include "app/regional.h"
+#include "app/scaling.h"
+#include "u_frmMain.h"
+
+namespace korvane {
+
+TfrmInfo* frmInfo = nullptr;
+
+QString InfoText() {
+  return QStringLiteral(
+             "The formulas and ideas in this program are taken from an article by the "
+             "inventor of the coupled-resonator principle in an issue of the \"ARRL Antenna "
+             "Compendium\": \"The Coupled-Resonator Principle: A flexible Methode for Multiband "
+             "Antennas\", and from the same author's US Patent Number: 5,489,914 dated Feb. 6, "
+             "1996. In addition: OZ April 1996: \"Et andet princip for afstemte multibånds "
+             "antenner\", by a Danish radio amateur.\n"
+             "Two more articles published in QST in 1995 also use these principles. QST July "
+             "1995: \"A Wideband 80-Meters Dipole\", by its author, and QST October 1995: \"The "
+             "Offset Multiband Trapless Antenna (OMTA)\", by its author.\n"
+             "\n"
+             "Korvane is free software, written by radio amateurs for radio amateurs. Check "
+             "every result before you cut wire.");
+}
+
+TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) {
+  frmInfo = this;
+  const Scaler s = Scaler::ForNewWindow();
+  setObjectName("frmInfo");
+  setWindowTitle("frmInfo");
+  // Tool window: a narrow title bar with a close box only, fixed size.
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setSizeGripEnabled(false);
+  setFixedSize(s.Size(614, 395));
+  setFont(s.DesignFont(font()));
+
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName("Memo1");
+  Memo1->setAccessibleName("Credits");
+  Memo1->setGeometry(s.Rect(11, 8, 591, 371));
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setTabChangesFocus(true);
+  QFont font = Memo1->font();
+  font.setFamilies({"Comic Sans MS", "Comic Neue"});
+  Memo1->setFont(font);
+  Memo1->setPlainText(InfoText());
+}
+
+TfrmInfo::~TfrmInfo() {
+  if (frmInfo == this) frmInfo = nullptr;
+}
+
+void TfrmInfo::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Centred over the main window at every opening.
+  if (frmMain != nullptr) {
+    const QRect owner = frmMain->frameGeometry();
+    const QSize outer = frameGeometry().size();
+    move(owner.left() + (owner.width() - outer.width()) / 2,
+         owner.top() + (owner.height() - outer.height()) / 2);
+  }
+  Memo1->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TfrmInfo::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) Guarded([] { LoadNumberFormat(); });
+  QDialog::changeEvent(event);
+}
+
+}  // namespace korvane
