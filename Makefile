@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 # Optimised, with assertions left on: the checked arithmetic must hold at -O2.
 CXXFLAGS_RELEASE = -O2 -UNDEBUG
 
-.PHONY: all deps build run test bench fuzz package clean
+.PHONY: all deps build run test bench fuzz package install clean
 
 all: build
 
@@ -24,7 +24,35 @@ run: deps build
 	./$(BUILD_DIR)/korvane
 
 test: deps build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE soak
+
+# Debian package under build/packages/.
+package: deps build
+	cd $(BUILD_DIR) && cpack
+
+# Short local fuzzing run of both targets (clang, libFuzzer).
+fuzz:
+	./scripts/install-deps --dev
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+	for t in parse format; do \
+	  mkdir -p build-fuzz/work-$$t; \
+	  ./build-fuzz/fuzz/fuzz_$$t -max_total_time=$${FUZZ_SECONDS:-60} build-fuzz/work-$$t fuzz/corpus/$$t; \
+	done
+
+# Benchmarks: number text against the standard conversions, one keystroke in
+# the window, and start-up time and memory against a minimal Qt program.
+bench: deps
+	./scripts/install-deps --dev
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKORVANE_BENCH=ON -DKORVANE_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+	./build-bench/bench/bench_numbertext --benchmark_repetitions=5 \
+	  --benchmark_report_aggregates_only=true
+	QT_QPA_PLATFORM=offscreen ./build-bench/bench/bench_keystroke \
+	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	./build-bench/bench/startup_compare ./build-bench/bench/korvane_probe \
+	  ./build-bench/bench/minimal_qt 15
 
 clean:
 	rm -rf $(BUILD_DIR) build-*

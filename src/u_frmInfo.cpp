@@ -13,18 +13,18 @@ TfrmInfo* frmInfo = nullptr;
 
 QString InfoText() {
   return QStringLiteral(
-             "The formulas and ideas in this program are taken from an article by the "
-             "inventor of the coupled-resonator principle in an issue of the \"ARRL Antenna "
-             "Compendium\": \"The Coupled-Resonator Principle: A flexible Methode for Multiband "
-             "Antennas\", and from the same author's US Patent Number: 5,489,914 dated Feb. 6, "
-             "1996. In addition: OZ April 1996: \"Et andet princip for afstemte multibånds "
-             "antenner\", by a Danish radio amateur.\n"
-             "Two more articles published in QST in 1995 also use these principles. QST July "
-             "1995: \"A Wideband 80-Meters Dipole\", by its author, and QST October 1995: \"The "
-             "Offset Multiband Trapless Antenna (OMTA)\", by its author.\n"
-             "\n"
-             "Korvane is free software, written by radio amateurs for radio amateurs. Check "
-             "every result before you cut wire.");
+      "The formulas and ideas in this program are taken from an article by the "
+      "inventor of the coupled-resonator principle in an issue of the \"ARRL Antenna "
+      "Compendium\": \"The Coupled-Resonator Principle: A flexible Methode for Multiband "
+      "Antennas\", and from the same author's US Patent Number: 5,489,914 dated Feb. 6, "
+      "1996. In addition: OZ April 1996: \"Et andet princip for afstemte multibånds "
+      "antenner\", by a Danish radio amateur.\n"
+      "Two more articles published in QST in 1995 also use these principles. QST July "
+      "1995: \"A Wideband 80-Meters Dipole\", by its author, and QST October 1995: \"The "
+      "Offset Multiband Trapless Antenna (OMTA)\", by its author.\n"
+      "\n"
+      "Korvane is free software, written by radio amateurs for radio amateurs. Check "
+      "every result before you cut wire.");
 }
 
 TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) {

@@ -109,10 +109,10 @@ void TfrmMain::BuildLayout() {
   cbAWG->setAccessibleName("AWG");
   Label7->setBuddy(cbAWG);
 
-  QWidget* middle = MakePanel(
-      this, GroupBox1, "GroupBox1",
-      "Distance between active antenna and parasitic element (Multiband antenna)", s,
-      {10, 138, 591, 115}, {587, 90});
+  QWidget* middle =
+      MakePanel(this, GroupBox1, "GroupBox1",
+                "Distance between active antenna and parasitic element (Multiband antenna)", s,
+                {10, 138, 591, 115}, {587, 90});
   leFreq = new TLabeledEdit(middle, "leFreq", "Frequency", true);
   leFreq->Place(s, 104, 9, 100, 28);
   Label2 = MakeLabel(middle, "Label2", "MHz", s, 208, 14);
@@ -122,10 +122,10 @@ void TfrmMain::BuildLayout() {
   Button1 = new TButton(middle, "Button1", "Calculate!");
   Button1->setGeometry(s.Rect(392, 49, 100, 31));
 
-  QWidget* bottom = MakePanel(
-      this, GroupBox2, "GroupBox2",
-      "Distance between active antenna and parasitic element (extend antenna bandwidth)", s,
-      {10, 263, 591, 191}, {587, 166});
+  QWidget* bottom =
+      MakePanel(this, GroupBox2, "GroupBox2",
+                "Distance between active antenna and parasitic element (extend antenna bandwidth)",
+                s, {10, 263, 591, 191}, {587, 166});
   leImp = new TLabeledEdit(bottom, "leImp", "Impedance", true);
   leImp->Place(s, 211, 24, 100, 28);
   leImp->setText("50");

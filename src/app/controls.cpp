@@ -33,8 +33,7 @@ void TLabeledEdit::Place(const Scaler& scale, int left, int top, int width, int 
                field.top() + (field.height() - label_->height()) / 2);
 }
 
-TComboBox::TComboBox(QWidget* parent, const QString& name, const QStringList& items,
-                     int selected)
+TComboBox::TComboBox(QWidget* parent, const QString& name, const QStringList& items, int selected)
     : QComboBox(parent), item_index_(selected) {
   setObjectName(name);
   setEditable(true);
@@ -78,8 +77,8 @@ void TButton::keyPressEvent(QKeyEvent* event) {
   QPushButton::keyPressEvent(event);
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption,
-                  const Scaler& scale, int left, int top) {
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const Scaler& scale,
+                  int left, int top) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(name);
   label->move(scale(left), scale(top));

@@ -67,8 +67,8 @@ class TButton : public QPushButton {
 };
 
 // A plain label that sizes itself to its text.
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption,
-                  const Scaler& scale, int left, int top);
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const Scaler& scale,
+                  int left, int top);
 
 // Hands every typed character of a field to a key-press handler, which may
 // replace it by 0 to swallow the key. Only key presses that carry one

@@ -36,8 +36,7 @@ void Guarded(Handler&& handler) noexcept {
 // signal's arguments are dropped: handlers read what they need themselves.
 template <typename Sender, typename Signal, typename Handler>
 QMetaObject::Connection Bind(Sender* sender, Signal signal, QObject* context, Handler handler) {
-  return QObject::connect(sender, signal, context,
-                          [handler](auto&&...) { Guarded(handler); });
+  return QObject::connect(sender, signal, context, [handler](auto&&...) { Guarded(handler); });
 }
 
 }  // namespace korvane

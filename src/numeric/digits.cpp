@@ -130,7 +130,8 @@ DigitString FromBinary(bool negative, std::uint64_t mantissa, int exponent2, int
   // Fast path: an integer below 10^19 needs no big arithmetic.
   char all[BigDecimal::kMaxDigits];
   int len = 0;
-  if (exponent2 >= 0 && exponent2 < 64 && (mantissa >> static_cast<unsigned>(63 - exponent2)) == 0 &&
+  if (exponent2 >= 0 && exponent2 < 64 &&
+      (mantissa >> static_cast<unsigned>(63 - exponent2)) == 0 &&
       (mantissa << static_cast<unsigned>(exponent2)) < 10000000000000000000ULL) {
     std::uint64_t v = mantissa << static_cast<unsigned>(exponent2);
     char tmp[20];

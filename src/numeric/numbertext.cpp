@@ -253,8 +253,7 @@ double ParseNumber(std::string_view text) {
   }
   if (i != e) Reject(text);
 
-  if (significant >= 20 &&
-      (twentieth > 5 || (twentieth == 5 && (sticky || (m & 1U) != 0U)))) {
+  if (significant >= 20 && (twentieth > 5 || (twentieth == 5 && (sticky || (m & 1U) != 0U)))) {
     ++m;
     if (m == 10000000000000000000ULL) {
       m = 1000000000000000000ULL;

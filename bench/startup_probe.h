@@ -1,0 +1,38 @@
+// Start-up probe for the start-up comparison: at the first pass of the event
+// loop it prints "ready <peak resident KiB>" and ends the program. Linked only
+// into the benchmark builds of the programs.
+#pragma once
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace korvane::bench {
+
+inline long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      long kib = 0;
+      status >> kib;
+      return kib;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return -1;
+}
+
+// Runs as the application object is constructed; the zero timer fires at the
+// first pass of the first event loop, after the window has been shown.
+inline void ArmStartupProbe() {
+  QTimer::singleShot(0, [] {
+    std::printf("ready %ld\n", PeakResidentKiB());
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+  });
+}
+
+}  // namespace korvane::bench

@@ -1,0 +1,41 @@
+# Debian package through CPack: `make package`. Runtime dependencies are
+# computed by dpkg-shlibdeps from the installed binary.
+set(KORVANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/korvane)
+
+# Debian policy: a copyright file, a compressed changelog and a compressed
+# manual page.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${KORVANE_DOC_DIR})
+foreach(name changelog korvane.1)
+  set(compressed ${PROJECT_BINARY_DIR}/${name}.gz)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/${name} > ${compressed}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${name})
+  list(APPEND KORVANE_COMPRESSED ${compressed})
+endforeach()
+add_custom_target(korvane_compressed_docs ALL DEPENDS ${KORVANE_COMPRESSED})
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${KORVANE_DOC_DIR})
+install(FILES ${PROJECT_BINARY_DIR}/korvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvane)
+set(CPACK_PACKAGE_VENDOR "The Korvane developers")
+set(CPACK_PACKAGE_CONTACT "Korvane developers <korvane@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wire antenna calculator for radio amateurs")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Korvane works out the length of a half-wave dipole, the diameter of a wire\n"
+    "from its AWG gauge, and how far from the driven wire to place a parasitic\n"
+    "element for multiband use or an extra resonator for a wider bandwidth.\n"
+    "Numbers follow the decimal separator of the regional settings.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-comic-neue")
+# The platform plugins are loaded at run time, so dpkg-shlibdeps cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/packages)
+include(CPack)

@@ -1,0 +1,314 @@
+// The antenna formulas as plain functions of numbers: their exact results,
+// the error each failing operation raises, and the floating-point flags they
+// leave behind.
+#include <QtTest>
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+#include "calc/antenna.h"
+#include "calc/gauge.h"
+#include "numeric/checked.h"
+#include "numeric/errors.h"
+
+using namespace korvane;
+using namespace korvane::calc;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Same value bit for bit (so 0.0 and -0.0 differ); any NaN matches any NaN.
+bool SameDouble(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+QByteArray Mismatch(double actual, double expected) {
+  return QString::asprintf("actual %a (%.17g), expected %a (%.17g)", actual, actual, expected,
+                           expected)
+      .toLatin1();
+}
+
+#define COMPARE_EXACT(actual, expected)                                     \
+  do {                                                                      \
+    const double actual_ = (actual);                                        \
+    const double expected_ = (expected);                                    \
+    QVERIFY2(SameDouble(actual_, expected_), Mismatch(actual_, expected_)); \
+  } while (false)
+
+// The class of the error a call throws, by its most derived name.
+QString ThrownClass(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const EZeroDivide&) {
+    return "EZeroDivide";
+  } catch (const EInvalidOp&) {
+    return "EInvalidOp";
+  } catch (const EOverflow&) {
+    return "EOverflow";
+  } catch (const Exception& e) {
+    return "other korvane::Exception: " + QString::fromStdString(e.Message());
+  } catch (...) {
+    return "foreign exception";
+  }
+  return "nothing";
+}
+
+QByteArray RaisedFlags() {
+  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+  QByteArray names;
+  if (flags & FE_INVALID) names += " invalid";
+  if (flags & FE_DIVBYZERO) names += " divbyzero";
+  if (flags & FE_OVERFLOW) names += " overflow";
+  if (flags & FE_UNDERFLOW) names += " underflow";
+  if (flags & FE_INEXACT) names += " inexact";
+  return names.isEmpty() ? QByteArray("none") : names.trimmed();
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::function<void()>)
+
+class TestCalc : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { InitArithmeticEnvironment(); }
+  void init() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+  void dipoleLength_data();
+  void dipoleLength();
+  void multibandSpacing_data();
+  void multibandSpacing();
+  void frequencyRatio_data();
+  void frequencyRatio();
+  void resonatorSpacing_data();
+  void resonatorSpacing();
+  void failingOperationThrowsItsClass_data();
+  void failingOperationThrowsItsClass();
+  void wrongDecimalSeparator_data();
+  void wrongDecimalSeparator();
+  void gaugeDiameter_data();
+  void gaugeDiameter();
+};
+
+void TestCalc::dipoleLength_data() {
+  QTest::addColumn<double>("frequency");
+  QTest::addColumn<double>("percent");
+  QTest::addColumn<double>("expected");
+
+  // 3.7 MHz at 97 %: 39.297059459459454 m.
+  QTest::newRow("3.7MHz_97%_worked_example") << 3.7 << 97.0 << 0x1.3a6060b5bac43p+5;
+  // A negative frequency only flips the sign; nothing rejects it.
+  QTest::newRow("-3.7MHz_97%_negative") << -3.7 << 97.0 << -0x1.3a6060b5bac43p+5;
+  // 299.792 / 14 * 1 * 0.5 = 10.706857142857142 (10.707 on the window).
+  QTest::newRow("14MHz_100%") << 14.0 << 100.0 << 0x1.569e92def07e6p+3;
+  QTest::newRow("3.7MHz_0%_zero_length") << 3.7 << 0.0 << 0.0;
+  // Infinity and NaN pass through without any error.
+  QTest::newRow("7MHz_inf%") << 7.0 << kInf << kInf;
+  QTest::newRow("7MHz_nan%") << 7.0 << kNaN << kNaN;
+  QTest::newRow("inf_MHz_97%_zero_length") << kInf << 97.0 << 0.0;
+}
+
+void TestCalc::dipoleLength() {
+  QFETCH(double, frequency);
+  QFETCH(double, percent);
+  QFETCH(double, expected);
+  const double length = DipoleLength(frequency, VelocityFactor(percent));
+  QCOMPARE(RaisedFlags(), QByteArray("none"));
+  COMPARE_EXACT(length, expected);
+}
+
+void TestCalc::multibandSpacing_data() {
+  QTest::addColumn<double>("frequency");
+  QTest::addColumn<double>("diameter");
+  QTest::addColumn<double>("expected");
+
+  // 7.1 MHz, 1.4 mm: 76.12987587138957 mm.
+  QTest::newRow("7.1MHz_1.4mm_worked_example") << 7.1 << 1.4 << 0x1.3084fe2e30a18p+6;
+  // Both negative: the logarithm sees the same positive product, the final
+  // division by F turns the sign.
+  QTest::newRow("-7.1MHz_-1.4mm_both_negative") << -7.1 << -1.4 << -0x1.3084fe2e30a18p+6;
+  // 55.707679160862583 mm (55.7 on the window).
+  QTest::newRow("14MHz_1.4mm") << 14.0 << 1.4 << 0x1.bda953b11fb96p+5;
+}
+
+void TestCalc::multibandSpacing() {
+  QFETCH(double, frequency);
+  QFETCH(double, diameter);
+  QFETCH(double, expected);
+  const double spacing = MultibandSpacing(frequency, diameter);
+  QCOMPARE(RaisedFlags(), QByteArray("none"));
+  COMPARE_EXACT(spacing, expected);
+}
+
+void TestCalc::frequencyRatio_data() {
+  QTest::addColumn<double>("f2");
+  QTest::addColumn<double>("f1");
+  QTest::addColumn<double>("expected");
+
+  QTest::newRow("3.72_over_3.68_worked_example") << 3.72 << 3.68 << 0x1.02c8590b21643p+0;
+  QTest::newRow("equal_frequencies_exactly_one") << 3.68 << 3.68 << 1.0;
+}
+
+void TestCalc::frequencyRatio() {
+  QFETCH(double, f2);
+  QFETCH(double, f1);
+  QFETCH(double, expected);
+  const double ratio = FrequencyRatio(f2, f1);
+  QCOMPARE(RaisedFlags(), QByteArray("none"));
+  COMPARE_EXACT(ratio, expected);
+}
+
+void TestCalc::resonatorSpacing_data() {
+  QTest::addColumn<double>("impedance");
+  QTest::addColumn<double>("f1");
+  QTest::addColumn<double>("f2");
+  QTest::addColumn<double>("diameter");
+  QTest::addColumn<double>("expected");
+
+  // Z 50, F1 3.68, F2 3.72, 1.4 mm: 178.83807374405637 mm.
+  QTest::newRow("Z50_3.68_3.72_1.4mm_worked_example")
+      << 50.0 << 3.68 << 3.72 << 1.4 << 0x1.65ad180074b78p+7;
+  // 2 * -17.75 + 35.5 is exactly zero, and so is the whole product.
+  QTest::newRow("Z-17.75_impedance_factor_zero") << -17.75 << 3.68 << 3.72 << 1.4 << 0.0;
+  // 173.75561106168882 mm (173.8 on the window).
+  QTest::newRow("Z50_equal_frequencies") << 50.0 << 3.68 << 3.68 << 1.4 << 0x1.5b82df73fce61p+7;
+}
+
+void TestCalc::resonatorSpacing() {
+  QFETCH(double, impedance);
+  QFETCH(double, f1);
+  QFETCH(double, f2);
+  QFETCH(double, diameter);
+  QFETCH(double, expected);
+  const double spacing = ResonatorSpacing(DiameterOverWavelength(f2, diameter), impedance, f1, f2);
+  QCOMPARE(RaisedFlags(), QByteArray("none"));
+  COMPARE_EXACT(spacing, expected);
+}
+
+void TestCalc::failingOperationThrowsItsClass_data() {
+  QTest::addColumn<std::function<void()>>("call");
+  QTest::addColumn<QString>("thrown");
+
+  using Call = std::function<void()>;
+  QTest::newRow("dipole_frequency_zero")
+      << Call([] { DipoleLength(0.0, VelocityFactor(97.0)); }) << "EZeroDivide";
+  QTest::newRow("dipole_subnormal_frequency_overflows")
+      << Call([] { DipoleLength(1e-320, 1.0); }) << "EOverflow";
+  QTest::newRow("dipole_inf_frequency_times_inf_velocity")
+      << Call([] { DipoleLength(kInf, kInf); }) << "EInvalidOp";
+
+  QTest::newRow("multiband_frequency_zero_log_of_zero")
+      << Call([] { MultibandSpacing(0.0, 1.4); }) << "EZeroDivide";
+  QTest::newRow("multiband_diameter_zero_log_of_zero")
+      << Call([] { MultibandSpacing(7.1, 0.0); }) << "EZeroDivide";
+  QTest::newRow("multiband_one_negative_log_of_negative")
+      << Call([] { MultibandSpacing(-7.1, 1.4); }) << "EInvalidOp";
+  QTest::newRow("multiband_product_beyond_range")
+      << Call([] { MultibandSpacing(1e200, 1e200); }) << "EOverflow";
+  QTest::newRow("multiband_nan_exponent_of_power")
+      << Call([] { MultibandSpacing(kNaN, 1.4); }) << "EInvalidOp";
+
+  QTest::newRow("ratio_f1_zero") << Call([] { FrequencyRatio(3.72, 0.0); }) << "EZeroDivide";
+  QTest::newRow("ratio_both_zero") << Call([] { FrequencyRatio(0.0, 0.0); }) << "EInvalidOp";
+  QTest::newRow("ratio_beyond_range") << Call([] { FrequencyRatio(1e308, 1e-10); }) << "EOverflow";
+
+  QTest::newRow("resonator_f2_zero_log_of_zero")
+      << Call([] { ResonatorSpacing(DiameterOverWavelength(0.0, 1.4), 50.0, 3.68, 0.0); })
+      << "EZeroDivide";
+  QTest::newRow("resonator_f2_negative_log_of_negative")
+      << Call([] { ResonatorSpacing(DiameterOverWavelength(-3.72, 1.4), 50.0, 3.68, -3.72); })
+      << "EInvalidOp";
+  // F2/F1 = 70: the exponent argument 779.3 lies beyond 709.78.
+  QTest::newRow("resonator_ratio_70_exp_overflows")
+      << Call([] { ResonatorSpacing(DiameterOverWavelength(70.0, 1.4), 50.0, 1.0, 70.0); })
+      << "EOverflow";
+  QTest::newRow("resonator_impedance_doubled_beyond_range")
+      << Call([] { ResonatorSpacing(DiameterOverWavelength(3.72, 1.4), 1e308, 3.68, 3.72); })
+      << "EOverflow";
+}
+
+void TestCalc::failingOperationThrowsItsClass() {
+  QFETCH(std::function<void()>, call);
+  QFETCH(QString, thrown);
+  QCOMPARE(ThrownClass(call), thrown);
+  // The error leaves the environment clean for the next calculation.
+  QCOMPARE(RaisedFlags(), QByteArray("none"));
+}
+
+void TestCalc::wrongDecimalSeparator_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<char>("decimal");
+  QTest::addColumn<bool>("wrong");
+
+  struct Row {
+    const char* tag;
+    const char* text;
+    bool wrong_for_point;
+    bool wrong_for_comma;
+    bool wrong_for_apostrophe;
+  };
+  const Row rows[] = {
+      {"point", "3.7", false, true, true},
+      {"comma", "3,7", true, false, true},
+      {"point_and_comma", "1,234.5", true, true, true},
+      {"comma_and_point", "1.234,5", true, true, true},
+      {"whole_number", "14", false, false, false},
+      {"empty", "", false, false, false},
+      {"lone_point", ".", false, true, true},
+  };
+  for (const Row& row : rows) {
+    QTest::addRow("%s_with_'.'", row.tag) << QByteArray(row.text) << '.' << row.wrong_for_point;
+    QTest::addRow("%s_with_','", row.tag) << QByteArray(row.text) << ',' << row.wrong_for_comma;
+    QTest::addRow("%s_with_apostrophe", row.tag)
+        << QByteArray(row.text) << '\'' << row.wrong_for_apostrophe;
+  }
+}
+
+void TestCalc::wrongDecimalSeparator() {
+  QFETCH(QByteArray, text);
+  QFETCH(char, decimal);
+  QFETCH(bool, wrong);
+  QCOMPARE(HasWrongDecimalSeparator(
+               std::string_view(text.constData(), static_cast<std::size_t>(text.size())), decimal),
+           wrong);
+}
+
+void TestCalc::gaugeDiameter_data() {
+  QTest::addColumn<int>("position");
+  QTest::addColumn<bool>("listed");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<double>("diameter");
+
+  QTest::newRow("0_is_0000") << 0 << true << "0000" << 11.7;
+  // Catalogue values, not the gauge formula (9.27 and 4.12).
+  QTest::newRow("2_is_00_catalogue") << 2 << true << "00" << 9.26;
+  QTest::newRow("9_is_6_catalogue") << 9 << true << "6" << 4.11;
+  QTest::newRow("19_is_16") << 19 << true << "16" << 1.29;
+  QTest::newRow("31_is_28") << 31 << true << "28" << 0.321;
+  QTest::newRow("-1_no_selection") << -1 << false << "" << 0.0;
+  QTest::newRow("32_past_the_list") << 32 << false << "" << 0.0;
+}
+
+void TestCalc::gaugeDiameter() {
+  QFETCH(int, position);
+  QFETCH(bool, listed);
+  QFETCH(QString, name);
+  QFETCH(double, diameter);
+  const std::optional<double> found = GaugeDiameter(position);
+  QCOMPARE(found.has_value(), listed);
+  if (!listed) return;
+  const Gauge& gauge = kGauges[static_cast<std::size_t>(position)];
+  QCOMPARE(QString::fromLatin1(gauge.name.data(), static_cast<qsizetype>(gauge.name.size())), name);
+  COMPARE_EXACT(*found, diameter);
+  COMPARE_EXACT(gauge.diameter_mm, diameter);
+}
+
+QTEST_APPLESS_MAIN(TestCalc)
+#include "test_calc.moc"

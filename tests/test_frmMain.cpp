@@ -1,0 +1,548 @@
+// The main window as the user meets it: layout and scaling, focus and tab
+// order, result fields, hints, names, the ways the program ends, and the
+// gauge box that fills the wire diameter.
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <optional>
+
+#include "app/guard.h"
+#include "app/scaling.h"
+#include "guitest.h"
+#include "numeric/checked.h"
+#include "u_frmInfo.h"
+#include "u_frmMain.h"
+
+namespace {
+
+using korvane::frmInfo;
+using korvane::frmMain;
+
+QString FocusName() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr ? focus->objectName() : QStringLiteral("<no focus>");
+}
+
+// The caption label of a control: the label that names it as its buddy.
+QLabel* CaptionOf(const QWidget* control) {
+  QLabel* found = nullptr;
+  for (QLabel* label : frmMain->findChildren<QLabel*>()) {
+    if (label->buddy() == control) {
+      if (found != nullptr) return nullptr;  // two captions: none is the one
+      found = label;
+    }
+  }
+  return found;
+}
+
+// The window-system route of a mouse click: through the window, where modal
+// blocking applies, not straight into the widget.
+void ClickThroughWindow(QWidget* widget) {
+  QWidget* window = widget->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    widget->mapTo(window, widget->rect().center()));
+}
+
+// Ends a QApplication::exec() that the test's own events failed to end, so
+// that a fault shows as a wrong exit code instead of a hung test.
+class LoopWatchdog {
+ public:
+  LoopWatchdog() {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    timer_.start(10000);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+// Expected geometry, worked out by hand from the design values at 120 PPI:
+// qRound(v * ppi / 120).
+struct LayoutFacts {
+  QSize client;
+  QRect leFreq;
+  QRect cbAWG;
+  QRect button3;
+  QRect groupBox2;
+  QSize groupBox2Client;
+  int captionGap;
+};
+
+const LayoutFacts kAt96 = {
+    {490, 405},          // 612 x 506 -> 489.6, 404.8
+    {83, 7, 80, 22},     // 104, 9, 100 x 28 -> 83.2, 7.2, 80, 22.4
+    {230, 45, 43, 22},   // 288, 56, 54 x 28 -> 230.4, 44.8, 43.2, 22.4
+    {396, 370, 75, 25},  // 495, 463, 94 x 31 -> 396, 370.4, 75.2, 24.8
+    {8, 210, 473, 153},  // 10, 263, 591 x 191 -> 8, 210.4, 472.8, 152.8
+    {470, 133},          // 587 x 166 -> 469.6, 132.8
+    2,                   // 3 -> 2.4
+};
+
+const LayoutFacts kAt120 = {
+    {612, 506},
+    {104, 9, 100, 28},
+    {288, 56, 54, 28},
+    {495, 463, 94, 31},
+    {10, 263, 591, 191},
+    {587, 166},
+    3,
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(LayoutFacts)
+
+class TestFrmMain : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void layout_data();
+  void layout();
+  void layout120();
+  void windowIsFixedSizeWithoutMaximise();
+  void startFocusInFrequency();
+  void tabCycle();
+  void resultFieldsTakeNoFocus();
+  void onlyWireDiameterHasHint();
+  void controlNames_data();
+  void controlNames();
+  void programEndsWithZero_data();
+  void programEndsWithZero();
+  void focusedButtonPressedByKey_data();
+  void focusedButtonPressedByKey();
+  void velocityChoiceRunsNothing();
+
+  void gaugeBoxAtStart();
+  void gaugeChosenFromList_data();
+  void gaugeChosenFromList();
+  void gaugeTyped_data();
+  void gaugeTyped();
+  void arrowDownStepsOnFromTypedGauge();
+
+ private:
+  void CreateWindows();
+  void ShowMain();
+  void CheckLayout(const LayoutFacts& facts);
+};
+
+void TestFrmMain::CreateWindows() {
+  delete frmInfo;
+  delete frmMain;
+  new korvane::TfrmMain;
+  new korvane::TfrmInfo;
+}
+
+void TestFrmMain::ShowMain() {
+  frmMain->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+}
+
+void TestFrmMain::initTestCase() { korvane::InitArithmeticEnvironment(); }
+
+void TestFrmMain::init() {
+  QTest::failOnWarning(QRegularExpression(".*"));
+  korvane::ResetEndingForTesting();
+  korvane::testing::PinFormat(u'.', u',');
+  CreateWindows();
+}
+
+void TestFrmMain::cleanup() {
+  delete frmInfo;
+  delete frmMain;
+  QVERIFY(frmMain == nullptr);
+  QVERIFY(frmInfo == nullptr);
+  korvane::SetScalingPpiOverride(std::nullopt);
+  korvane::ResetEndingForTesting();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    QVERIFY2(!w->isVisible(), qPrintable(w->metaObject()->className() + (" " + w->objectName())));
+  }
+}
+
+// --- Layout -------------------------------------------------------------------
+
+void TestFrmMain::CheckLayout(const LayoutFacts& facts) {
+  ShowMain();
+  QCOMPARE(frmMain->size(), facts.client);
+  QCOMPARE(frmMain->leFreq->geometry(), facts.leFreq);
+  QCOMPARE(frmMain->cbAWG->geometry(), facts.cbAWG);
+  QCOMPARE(frmMain->Button3->geometry(), facts.button3);
+  QCOMPARE(frmMain->GroupBox2->geometry(), facts.groupBox2);
+  // The panel's controls are placed relative to its client area.
+  QCOMPARE(frmMain->leFreq2->parentWidget()->size(), facts.groupBox2Client);
+
+  const auto fields = frmMain->findChildren<korvane::TLabeledEdit*>();
+  QCOMPARE(fields.size(), 10);
+  for (const korvane::TLabeledEdit* field : fields) {
+    const QLabel* label = CaptionOf(field);
+    QVERIFY2(label != nullptr, qPrintable(field->objectName()));
+    QCOMPARE(label->parentWidget(), field->parentWidget());
+    const QRect f = field->geometry();
+    const QRect l = label->geometry();
+    // Right edge a gap left of the field, centred on it up to integer halving.
+    QCOMPARE(l.x() + l.width(), f.x() - facts.captionGap);
+    const int centreOffsetTwice = (2 * l.y() + l.height()) - (2 * f.y() + f.height());
+    QVERIFY2(qAbs(centreOffsetTwice) <= 1, qPrintable(QString("%1: label %2+%3, field %4+%5")
+                                                          .arg(field->objectName())
+                                                          .arg(l.y())
+                                                          .arg(l.height())
+                                                          .arg(f.y())
+                                                          .arg(f.height())));
+  }
+
+  // Centred on the desktop by its outer size, up to integer halving.
+  const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+  const QRect outer = frmMain->frameGeometry();
+  QVERIFY(qAbs((2 * outer.x() + outer.width()) - (2 * desktop.x() + desktop.width())) <= 1);
+  QVERIFY(qAbs((2 * outer.y() + outer.height()) - (2 * desktop.y() + desktop.height())) <= 1);
+}
+
+void TestFrmMain::layout_data() {
+  QTest::addColumn<double>("ppi");
+  QTest::addColumn<LayoutFacts>("facts");
+  QTest::newRow("96ppi_scaled_by_0.8") << 96.0 << kAt96;
+  QTest::newRow("120ppi_design_values") << 120.0 << kAt120;
+}
+
+void TestFrmMain::layout() {
+  QFETCH(double, ppi);
+  QFETCH(LayoutFacts, facts);
+  korvane::SetScalingPpiOverride(ppi);
+  CreateWindows();
+  CheckLayout(facts);
+}
+
+// The screen's own resolution, without the override: run by CTest with a
+// logical 120 PPI screen, where the design values apply unchanged.
+void TestFrmMain::layout120() {
+  const double screenPpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+  if (screenPpi != 120.0) QSKIP("needs a screen of logical 120 PPI (QT_FONT_DPI=120)");
+  CheckLayout(kAt120);
+}
+
+void TestFrmMain::windowIsFixedSizeWithoutMaximise() {
+  QCOMPARE(frmMain->windowTitle(), QString("Korvane"));
+  QVERIFY(!frmMain->windowIcon().isNull());
+  const Qt::WindowFlags flags = frmMain->windowFlags();
+  QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+  ShowMain();
+  const QSize size = frmMain->size();
+  QCOMPARE(frmMain->minimumSize(), size);
+  QCOMPARE(frmMain->maximumSize(), size);
+  frmMain->resize(size + QSize(100, 50));
+  QCOMPARE(frmMain->size(), size);
+}
+
+// --- Focus ----------------------------------------------------------------------
+
+void TestFrmMain::startFocusInFrequency() {
+  ShowMain();
+  // The middle panel's field, although the top panel stands above it.
+  QTRY_COMPARE(FocusName(), QString("leFreq"));
+}
+
+void TestFrmMain::tabCycle() {
+  ShowMain();
+  QTRY_COMPARE(FocusName(), QString("leFreq"));
+  const QStringList cycle = {"Button1", "leImp",       "leFreq1",   "leFreq2", "Button2", "cbAWG",
+                             "leDia",   "leDipoleFrq", "ComboBox1", "Button3", "Button4", "leFreq"};
+  for (const QString& next : cycle) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(FocusName(), next);
+  }
+}
+
+void TestFrmMain::resultFieldsTakeNoFocus() {
+  ShowMain();
+  QTRY_COMPARE(FocusName(), QString("leFreq"));
+  for (korvane::TLabeledEdit* field :
+       {frmMain->leDipoleLen, frmMain->leAvst, frmMain->leRatio, frmMain->leAvst2}) {
+    QVERIFY2(!field->isEnabled(), qPrintable(field->objectName()));
+    QCOMPARE(field->focusPolicy(), Qt::NoFocus);
+    ClickThroughWindow(field);
+    QTest::mouseDClick(field, Qt::LeftButton);
+    QCOMPARE(FocusName(), QString("leFreq"));
+    QVERIFY2(!field->hasSelectedText(), qPrintable(field->objectName()));
+  }
+}
+
+void TestFrmMain::onlyWireDiameterHasHint() {
+  const QString hint = "Wire diameter of the parasitic element";
+  QCOMPARE(frmMain->leDia->toolTip(), hint);
+  // Screen readers read the hint as the field's description.
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(frmMain->leDia);
+  QVERIFY(accessible != nullptr);
+  QCOMPARE(accessible->text(QAccessible::Description), hint);
+  QVERIFY(frmMain->leDipoleFrq->toolTip().isEmpty());
+  for (const QWidget* w : frmMain->findChildren<QWidget*>()) {
+    if (w != frmMain->leDia) QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
+  }
+  QVERIFY(frmMain->toolTip().isEmpty());
+}
+
+// --- Names ----------------------------------------------------------------------
+
+void TestFrmMain::controlNames_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("caption");  // accessible name, or a label's text
+  QTest::addColumn<QString>("panel");    // empty: directly on the window
+
+  const QString top = "GroupBox3";
+  const QString middle = "GroupBox1";
+  const QString bottom = "GroupBox2";
+  const auto row = [](const char* name, const char* caption, const QString& panel) {
+    QTest::newRow(name) << QString(name) << QString(caption) << panel;
+  };
+  row("GroupBox3", "Driven dipole and wire tools", {});
+  row("leDipoleFrq", "Dipole at", top);
+  row("Label9", "MHz", top);
+  row("Label11", "Velocity", top);
+  row("ComboBox1", "Velocity", top);
+  row("Label12", "%", top);
+  row("leDipoleLen", "Dipole length", top);
+  row("Label8", "meters", top);
+  row("leDia", "Wire diameter", top);
+  row("Label3", "mm", top);
+  row("Label7", "AWG", top);
+  row("cbAWG", "AWG", top);
+  row("GroupBox1", "Distance between active antenna and parasitic element (Multiband antenna)", {});
+  row("leFreq", "Frequency", middle);
+  row("Label2", "MHz", middle);
+  row("leAvst", "Distance", middle);
+  row("Label13", "mm", middle);
+  row("Button1", "Calculate!", middle);
+  row("GroupBox2",
+      "Distance between active antenna and parasitic element (extend antenna bandwidth)", {});
+  row("leImp", "Impedance", bottom);
+  row("Label6", "Ohm", bottom);
+  row("Label1", "F2/F1 should be < 1.3", bottom);
+  row("leFreq1", "Frequency active element (F1)", bottom);
+  row("Label4", "MHz", bottom);
+  row("leRatio", "F2/F1", bottom);
+  row("leFreq2", "Frequency extra resonator (F2)", bottom);
+  row("Label5", "MHz", bottom);
+  row("leAvst2", "Distance", bottom);
+  row("Label14", "mm", bottom);
+  row("Button2", "Calculate!", bottom);
+  row("Button4", "Info", {});
+  row("Button3", "Exit", {});
+}
+
+void TestFrmMain::controlNames() {
+  QFETCH(QString, name);
+  QFETCH(QString, caption);
+  QFETCH(QString, panel);
+
+  const QList<QWidget*> named = frmMain->findChildren<QWidget*>(name);
+  QCOMPARE(named.size(), 1);
+  QWidget* control = named.first();
+
+  // In its panel, or on the window itself outside every panel.
+  const QGroupBox* box = nullptr;
+  for (QWidget* p = control->parentWidget(); p != nullptr; p = p->parentWidget()) {
+    if (auto* b = qobject_cast<QGroupBox*>(p)) {
+      box = b;
+      break;
+    }
+  }
+  QCOMPARE(box != nullptr ? box->objectName() : QString(), panel);
+
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    QCOMPARE(label->text(), caption);
+    return;
+  }
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+  QVERIFY(accessible != nullptr);
+  QCOMPARE(accessible->text(QAccessible::Name), caption);
+  if (qobject_cast<QLineEdit*>(control) != nullptr ||
+      qobject_cast<QComboBox*>(control) != nullptr) {
+    // Named through its caption label as well (the labelled-by relation).
+    const QLabel* label = CaptionOf(control);
+    QVERIFY(label != nullptr);
+    QCOMPARE(label->text(), caption);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    QCOMPARE(button->text(), caption);
+  } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+    QCOMPARE(group->title(), caption);
+  }
+}
+
+// --- Ending and buttons -----------------------------------------------------
+
+void TestFrmMain::programEndsWithZero_data() {
+  QTest::addColumn<bool>("viaExit");
+  QTest::newRow("exit_button") << true;
+  QTest::newRow("close_box") << false;
+}
+
+void TestFrmMain::programEndsWithZero() {
+  QFETCH(bool, viaExit);
+  ShowMain();
+  korvane::testing::ModalAnswerer answerer;
+  QTimer::singleShot(0, frmMain, [viaExit] {
+    if (viaExit) {
+      QTest::mouseClick(frmMain->Button3, Qt::LeftButton);
+    } else {
+      frmMain->windowHandle()->close();  // what the window system's close box does
+    }
+  });
+  LoopWatchdog watchdog;
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY2(answerer.Seen().isEmpty(), "the program asked something before ending");
+}
+
+void TestFrmMain::focusedButtonPressedByKey_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::newRow("space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+  QTest::newRow("return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+  QTest::newRow("keypad_enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+void TestFrmMain::focusedButtonPressedByKey() {
+  QFETCH(int, key);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  ShowMain();
+  QTRY_COMPARE(FocusName(), QString("leFreq"));
+  korvane::testing::ModalAnswerer answerer;  // closes the info window that Info opens
+  for (korvane::TButton* button :
+       {frmMain->Button1, frmMain->Button2, frmMain->Button4, frmMain->Button3}) {
+    button->setFocus(Qt::TabFocusReason);
+    QCOMPARE(FocusName(), button->objectName());
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    QTest::keyClick(button, static_cast<Qt::Key>(key), modifiers);
+    QCOMPARE(clicked.count(), 1);
+  }
+  QCOMPARE(answerer.Seen().size(), 1);
+  QCOMPARE(answerer.Seen().first().objectName, QString("frmInfo"));
+}
+
+void TestFrmMain::velocityChoiceRunsNothing() {
+  ShowMain();
+  korvane::testing::ModalAnswerer answerer;
+  const auto fields = frmMain->findChildren<korvane::TLabeledEdit*>();
+  QStringList before;
+  for (const auto* field : fields) before << field->objectName() + "=" + field->text();
+  QCOMPARE(frmMain->ComboBox1->currentText(), QString("97"));
+
+  // Chosen from the list, then typed.
+  frmMain->ComboBox1->setCurrentIndex(0);
+  QCOMPARE(frmMain->ComboBox1->currentText(), QString("90"));
+  frmMain->ComboBox1->setFocus(Qt::TabFocusReason);
+  frmMain->ComboBox1->lineEdit()->selectAll();
+  QTest::keyClicks(frmMain->ComboBox1, "95");
+  QCOMPARE(frmMain->ComboBox1->currentText(), QString("95"));
+
+  QStringList after;
+  for (const auto* field : fields) after << field->objectName() + "=" + field->text();
+  QCOMPARE(after, before);
+  QVERIFY(answerer.Seen().isEmpty());
+}
+
+// --- Gauge box ------------------------------------------------------------------
+
+void TestFrmMain::gaugeBoxAtStart() {
+  QStringList gauges = {"0000", "000", "00", "0"};
+  for (int g = 1; g <= 28; ++g) gauges << QString::number(g);
+  QStringList items;
+  for (int i = 0; i < frmMain->cbAWG->count(); ++i) items << frmMain->cbAWG->itemText(i);
+  QCOMPARE(items, gauges);
+  QCOMPARE(frmMain->cbAWG->maxVisibleItems(), 8);
+  // The table is applied only at the first change of the box.
+  QCOMPARE(frmMain->cbAWG->currentText(), QString("16"));
+  QCOMPARE(frmMain->cbAWG->ItemIndex(), 19);
+  QCOMPARE(frmMain->leDia->text(), QString("1.4"));
+}
+
+void TestFrmMain::gaugeChosenFromList_data() {
+  QTest::addColumn<int>("index");
+  QTest::addColumn<QString>("item");
+  QTest::addColumn<QChar>("decimal");
+  QTest::addColumn<QString>("diameter");
+  const QChar point = '.';
+  QTest::newRow("0000_first") << 0 << "0000" << point << "11.700";
+  QTest::newRow("00_table_not_formula") << 2 << "00" << point << "9.260";
+  QTest::newRow("6_table_not_formula") << 9 << "6" << point << "4.110";
+  QTest::newRow("11_trailing_zeros") << 14 << "11" << point << "2.300";
+  QTest::newRow("12_trailing_zero") << 15 << "12" << point << "2.050";
+  QTest::newRow("16_start_item") << 19 << "16" << point << "1.290";
+  QTest::newRow("28_last") << 31 << "28" << point << "0.321";
+  QTest::newRow("16_comma_separator") << 19 << "16" << QChar(',') << "1,290";
+}
+
+void TestFrmMain::gaugeChosenFromList() {
+  QFETCH(int, index);
+  QFETCH(QString, item);
+  QFETCH(QChar, decimal);
+  QFETCH(QString, diameter);
+  korvane::testing::PinFormat(decimal.unicode(), decimal == '.' ? u',' : u'.');
+  korvane::TComboBox* box = frmMain->cbAWG;
+  QCOMPARE(box->itemText(index), item);
+  // Start from another item and a text the table never writes, so that the
+  // choice is a change and its diameter is fresh.
+  box->setCurrentIndex(index == 0 ? 1 : 0);
+  frmMain->leDia->setText("sentinel");
+  box->setCurrentIndex(index);
+  QCOMPARE(box->ItemIndex(), index);
+  QCOMPARE(frmMain->leDia->text(), diameter);
+}
+
+void TestFrmMain::gaugeTyped_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("itemIndex");
+  QTest::addColumn<QString>("diameter");
+  QTest::newRow("12_selects_item_12") << "12" << 15 << "2.050";
+  QTest::newRow("00_stays_00_not_0000") << "00" << 2 << "9.260";
+  // "9" is a gauge, "99" is none: the diameter of "9" stays.
+  QTest::newRow("99_no_gauge_keeps_previous") << "99" << -1 << "2.910";
+  QTest::newRow("abc_no_gauge_keeps_start_value") << "abc" << -1 << "1.4";
+}
+
+void TestFrmMain::gaugeTyped() {
+  QFETCH(QString, typed);
+  QFETCH(int, itemIndex);
+  QFETCH(QString, diameter);
+  ShowMain();
+  korvane::TComboBox* box = frmMain->cbAWG;
+  box->setFocus(Qt::TabFocusReason);
+  box->lineEdit()->selectAll();
+  QTest::keyClick(box, Qt::Key_Backspace);
+  QCOMPARE(box->currentText(), QString());
+  QCOMPARE(box->ItemIndex(), -1);
+  QCOMPARE(frmMain->leDia->text(), QString("1.4"));
+
+  QTest::keyClicks(box, typed);
+  QCOMPARE(box->currentText(), typed);
+  QCOMPARE(box->ItemIndex(), itemIndex);
+  QCOMPARE(frmMain->leDia->text(), diameter);
+}
+
+void TestFrmMain::arrowDownStepsOnFromTypedGauge() {
+  ShowMain();
+  korvane::TComboBox* box = frmMain->cbAWG;
+  box->setFocus(Qt::TabFocusReason);
+  box->lineEdit()->selectAll();
+  QTest::keyClick(box, Qt::Key_Backspace);
+  QTest::keyClicks(box, "12");
+  QCOMPARE(frmMain->leDia->text(), QString("2.050"));
+  QTest::keyClick(box, Qt::Key_Down);
+  QCOMPARE(box->currentText(), QString("13"));
+  QCOMPARE(box->ItemIndex(), 16);
+  QCOMPARE(frmMain->leDia->text(), QString("1.830"));
+}
+
+QTEST_MAIN(TestFrmMain)
+#include "test_frmMain.moc"
