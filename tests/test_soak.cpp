@@ -1,0 +1,163 @@
+// A long seeded random stream of user input into the real main window: key
+// presses, pastes, gauge and velocity changes and button clicks, with every
+// error dialog and notice answered by OK.
+//   KORVANE_SOAK_SEED    seed of the stream (default 20261216)
+//   KORVANE_SOAK_EVENTS  number of events (default 20000)
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTest>
+#include <cfenv>
+#include <fstream>
+
+#include "app/guard.h"
+#include "guitest.h"
+#include "u_frmInfo.h"
+#include "u_frmMain.h"
+
+using namespace korvane;
+
+namespace {
+
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      long kib = 0;
+      status >> kib;
+      return kib;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return -1;
+}
+
+quint32 EnvNumber(const char* name, quint32 fallback) {
+  bool ok = false;
+  const quint32 v = qEnvironmentVariable(name).toUInt(&ok);
+  return ok ? v : fallback;
+}
+
+// The messages a calculation may show; anything else would mean an error
+// that is not one of the program's own reached the guard.
+bool IsKnownMessage(const QString& text) {
+  if (text == "The decimal separator is wrong! Please correct!") return true;
+  const QString first = text.section("\r\n", 0, 0);
+  return first == "Floating point division by zero." ||
+         first == "Invalid floating point operation." || first == "Floating point overflow." ||
+         (first.startsWith('"') && first.endsWith("\" is an invalid float."));
+}
+
+}  // namespace
+
+class SoakTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void randomStream();
+};
+
+void SoakTest::randomStream() {
+  const quint32 seed = EnvNumber("KORVANE_SOAK_SEED", 20261216U);
+  const quint32 events = EnvNumber("KORVANE_SOAK_EVENTS", 20000U);
+  qInfo("seed %u, %u events", seed, events);
+  QRandomGenerator rng(seed);
+
+  testing::PinFormat(u'.', u',');
+  TfrmMain window;
+  TfrmInfo info;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  testing::ModalAnswerer answerer("OK");
+
+  QList<QLineEdit*> inputs = {window.leFreq,  window.leImp, window.leFreq1,
+                              window.leFreq2, window.leDia, window.leDipoleFrq};
+  QList<QComboBox*> combos = {window.cbAWG, window.ComboBox1};
+  auto snapshot = [&] {
+    QStringList texts;
+    for (QLineEdit* e : inputs) texts << e->text();
+    for (QComboBox* c : combos) texts << c->currentText();
+    return texts;
+  };
+
+  const QString typed = "0123456789.,.-+eE aZ";
+  const QList<Qt::Key> keys = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left,
+                               Qt::Key_Right,     Qt::Key_Home,   Qt::Key_End};
+  const QString pasted = "0123456789.,-+eEinfatxyz \t\u00a0\u00e9\u20ac\u00b7";
+
+  QElapsedTimer clock;
+  clock.start();
+  long peak_after_warm_up = 0;
+  quint32 done = 0;
+  for (; done < events && clock.elapsed() < 240000; ++done) {
+    if (done == 1000) peak_after_warm_up = PeakResidentKiB();
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const QStringList before = snapshot();
+    int may_change = -1;  // index into the snapshot the event may edit
+    bool gauge_event = false;
+    const quint32 kind = rng.bounded(100U);
+    if (kind < 55) {
+      const auto field = static_cast<int>(rng.bounded(static_cast<quint32>(inputs.size())));
+      may_change = field;
+      if (rng.bounded(4U) == 0U) {
+        QTest::keyClick(inputs[field], keys[static_cast<int>(rng.bounded(6U))]);
+      } else {
+        const QChar c = typed[static_cast<int>(rng.bounded(static_cast<quint32>(typed.size())))];
+        QTest::keyClick(inputs[field], c.toLatin1());
+      }
+    } else if (kind < 65) {
+      const auto field = static_cast<int>(rng.bounded(static_cast<quint32>(inputs.size())));
+      may_change = field;
+      QString text;
+      for (quint32 n = rng.bounded(1U, 12U); n > 0; --n) {
+        text += pasted[static_cast<int>(rng.bounded(static_cast<quint32>(pasted.size())))];
+      }
+      QGuiApplication::clipboard()->setText(text);
+      if (rng.bounded(2U) == 0U) inputs[field]->selectAll();
+      QTest::keyClick(inputs[field], Qt::Key_V, Qt::ControlModifier);
+    } else if (kind < 80) {
+      const int which = static_cast<int>(rng.bounded(2U));
+      QComboBox* combo = combos[which];
+      may_change = static_cast<int>(inputs.size()) + which;
+      gauge_event = which == 0;
+      if (rng.bounded(3U) == 0U) {
+        const QChar c = typed[static_cast<int>(rng.bounded(12U))];
+        QTest::keyClick(combo->lineEdit(), c.toLatin1());
+      } else {
+        combo->setCurrentIndex(static_cast<int>(rng.bounded(static_cast<quint32>(combo->count()))));
+      }
+    } else {
+      QTest::mouseClick(rng.bounded(2U) == 0U ? window.Button1 : window.Button2, Qt::LeftButton);
+    }
+
+    // Qt's own layout and painting arithmetic raises inexact freely; the
+    // conditions that end a calculation must never be left behind.
+    QCOMPARE(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+    QVERIFY(!IsEnding());
+    const QStringList after = snapshot();
+    for (int i = 0; i < after.size(); ++i) {
+      if (i == may_change) continue;
+      if (gauge_event && inputs[i] == window.leDia) continue;  // the gauge box writes it
+      if (after[i] != before[i]) {
+        QFAIL(qPrintable(QString("event %1 changed %2 from '%3' to '%4'")
+                             .arg(done)
+                             .arg(i < inputs.size() ? inputs[i]->objectName()
+                                                    : combos[i - inputs.size()]->objectName())
+                             .arg(before[i], after[i])));
+      }
+    }
+  }
+  for (const auto& seen : answerer.Seen()) {
+    QVERIFY2(IsKnownMessage(seen.text), qPrintable(seen.text));
+  }
+  const long peak_at_end = PeakResidentKiB();
+  qInfo("%u events in %lld ms, %lld dialogs, peak RSS %ld KiB after 1000, %ld KiB at the end", done,
+        clock.elapsed(), static_cast<long long>(answerer.Seen().size()), peak_after_warm_up,
+        peak_at_end);
+  QVERIFY(done >= qMin(events, 1001U));
+  QVERIFY2(peak_at_end <= peak_after_warm_up + 8 * 1024, "memory grew during the stream");
+}
+
+QTEST_MAIN(SoakTest)
+#include "test_soak.moc"
