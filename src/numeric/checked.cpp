@@ -5,25 +5,15 @@
 #include <cstdint>
 
 #include "numeric/errors.h"
+#include "numeric/fpbarrier.h"
 
 namespace korvane {
 namespace {
 
 constexpr int kTrapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
-// Compiler barriers: the value has to be in a register at this point, so the
-// operation can move neither before the flags are cleared nor after they are
-// tested. g++ and clang both reorder a plain division across fetestexcept.
-#if defined(__x86_64__) || defined(__i386__)
-#define KORVANE_FP_CONSTRAINT "x"
-#elif defined(__aarch64__)
-#define KORVANE_FP_CONSTRAINT "w"
-#else
-#define KORVANE_FP_CONSTRAINT "r"
-#endif
-
-inline void Launder(double& v) { asm volatile("" : "+" KORVANE_FP_CONSTRAINT(v)); }
-inline void Use(double v) { asm volatile("" ::KORVANE_FP_CONSTRAINT(v)); }
+using fp::Launder;
+using fp::Use;
 
 [[noreturn]] void Raise(int flags) {
   InitArithmeticEnvironment();

@@ -75,6 +75,23 @@ class BigDecimal {
   int size_ = 0;
 };
 
+__extension__ typedef unsigned __int128 UInt128;
+
+// The fraction digit loop multiplies a fraction below 2^k by ten in 128 bits.
+constexpr int kMaxFractionBits = 124;
+
+int IntegerDigits(std::uint64_t v, char* out) {
+  char tmp[20];
+  int t = 0;
+  while (v != 0) {
+    tmp[t++] = static_cast<char>(v % 10U);
+    v /= 10U;
+  }
+  int len = 0;
+  while (t > 0) out[len++] = tmp[--t];
+  return len;
+}
+
 }  // namespace
 
 Decomposed Decompose(double value) {
@@ -127,21 +144,38 @@ DigitString FromBinary(bool negative, std::uint64_t mantissa, int exponent2, int
   mantissa >>= static_cast<unsigned>(tz);
   exponent2 += tz;
 
-  // Fast path: an integer below 10^19 needs no big arithmetic.
+  // all[0..len) are the leading significant digits; tail_nonzero tells
+  // whether any digit after them is not zero.
   char all[BigDecimal::kMaxDigits];
   int len = 0;
+  bool tail_nonzero = false;
   if (exponent2 >= 0 && exponent2 < 64 &&
       (mantissa >> static_cast<unsigned>(63 - exponent2)) == 0 &&
       (mantissa << static_cast<unsigned>(exponent2)) < 10000000000000000000ULL) {
-    std::uint64_t v = mantissa << static_cast<unsigned>(exponent2);
-    char tmp[20];
-    int t = 0;
-    while (v != 0) {
-      tmp[t++] = static_cast<char>(v % 10U);
-      v /= 10U;
-    }
-    while (t > 0) all[len++] = tmp[--t];
+    // An integer below 10^19.
+    len = IntegerDigits(mantissa << static_cast<unsigned>(exponent2), all);
     ds.p = len;
+  } else if (exponent2 < 0 && exponent2 >= -kMaxFractionBits) {
+    // mantissa / 2^k: the integer part, then the fraction digit by digit
+    // (each step multiplies the fraction by ten; the digit is what passes
+    // 2^k). Only as many digits as the rounding needs are made.
+    const auto k = static_cast<unsigned>(-exponent2);
+    const std::uint64_t integer = k >= 64 ? 0 : mantissa >> k;
+    UInt128 fraction = UInt128{mantissa} & ((UInt128{1} << k) - 1U);
+    const UInt128 mask = (UInt128{1} << k) - 1U;
+    len = integer != 0 ? IntegerDigits(integer, all) : 0;
+    ds.p = len;
+    while (fraction != 0 && len <= max_digits) {
+      fraction *= 10U;
+      const auto digit = static_cast<char>(fraction >> k);
+      fraction &= mask;
+      if (len == 0 && digit == 0) {
+        --ds.p;  // a leading zero of the fraction
+        continue;
+      }
+      all[len++] = digit;
+    }
+    tail_nonzero = fraction != 0;
   } else {
     BigDecimal big(mantissa);
     if (exponent2 >= 0) {
@@ -154,9 +188,9 @@ DigitString FromBinary(bool negative, std::uint64_t mantissa, int exponent2, int
       ds.p = len + exponent2;
     }
   }
-  while (len > 0 && all[len - 1] == 0) --len;
+  while (len > 0 && all[len - 1] == 0 && !tail_nonzero) --len;
 
-  if (len <= max_digits) {
+  if (len <= max_digits && !tail_nonzero) {
     std::memcpy(ds.d, all, static_cast<std::size_t>(len));
     ds.n = len;
     return ds;
@@ -166,7 +200,7 @@ DigitString FromBinary(bool negative, std::uint64_t mantissa, int exponent2, int
   std::memcpy(ds.d, all, static_cast<std::size_t>(max_digits));
   ds.n = max_digits;
   const char first = all[max_digits];
-  bool sticky = false;
+  bool sticky = tail_nonzero;
   for (int i = max_digits + 1; i < len && !sticky; ++i) sticky = all[i] != 0;
   const bool up = first > 5 || (first == 5 && (sticky || (ds.d[max_digits - 1] & 1) != 0));
   if (up) {

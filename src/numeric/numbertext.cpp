@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "numeric/digits.h"
+#include "numeric/fpbarrier.h"
 
 namespace korvane {
 namespace {
@@ -74,6 +75,34 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Keeps the floating-point status flags as they were: the conversion below
+// may raise inexact, which must not leak into the caller's environment. On
+// x86-64 double arithmetic is SSE only, so MXCSR holds every flag it can set.
+class PreservedFlags {
+ public:
+#if defined(__x86_64__) && defined(__SSE2__)
+  PreservedFlags() { asm volatile("stmxcsr %0" : "=m"(csr_)); }
+  ~PreservedFlags() { asm volatile("ldmxcsr %0" ::"m"(csr_)); }
+
+ private:
+  unsigned csr_ = 0;
+#else
+  PreservedFlags() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  ~PreservedFlags() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+
+ private:
+  std::fexcept_t saved_{};
+#endif
+ public:
+  PreservedFlags(const PreservedFlags&) = delete;
+  PreservedFlags& operator=(const PreservedFlags&) = delete;
+};
+
+// Powers of ten that are exact doubles.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // M * 10^exp10 rounded once to the nearest double, ties to even.
 double ScaleDecimal(std::uint64_t m, int exp10) {
   int digits = 0;
@@ -81,20 +110,26 @@ double ScaleDecimal(std::uint64_t m, int exp10) {
   const int magnitude = exp10 + digits;  // value lies in [10^(magnitude-1), 10^magnitude)
   if (magnitude > 310) return std::numeric_limits<double>::infinity();
   if (magnitude < -324) return 0.0;
-  if (exp10 == 0 && m <= (std::uint64_t{1} << 53U)) return static_cast<double>(m);
+
+  const PreservedFlags keep;
+  if (m <= (std::uint64_t{1} << 53U) && exp10 >= -22 && exp10 <= 22) {
+    // Both operands are exact, so one IEEE operation rounds correctly. The
+    // barriers keep the operation between the flag save and restore.
+    double value = static_cast<double>(m);
+    double scale = kExactPowers[exp10 < 0 ? -exp10 : exp10];
+    fp::Launder(value);
+    fp::Launder(scale);
+    const double result = exp10 < 0 ? value / scale : value * scale;
+    fp::Use(result);
+    return result;
+  }
 
   char buf[48];
   const auto mantissa_end = std::to_chars(buf, buf + 24, m).ptr;  // at most 20 digits
   *mantissa_end = 'e';
   const auto end2 = std::to_chars(mantissa_end + 1, buf + sizeof buf, exp10).ptr;
-
-  // from_chars may take a floating-point fast path; its inexact flag must not
-  // leak into the caller's environment.
-  std::fexcept_t saved;
-  std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
   double value = 0.0;
   const auto result = std::from_chars(buf, end2, value, std::chars_format::scientific);
-  std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
   if (result.ec == std::errc::result_out_of_range) {
     return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
