@@ -1,6 +1,8 @@
 #include "app/dialogs.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -33,6 +35,19 @@ class TScreenCentredMessageBox : public QMessageBox {
 
 QWidget* Owner() { return frmMain; }
 
+// Runs a message box modally and then gives the window that was active and
+// the control that had the keyboard focus back, so the user can go on typing
+// in the field whose change raised the message. Not every window system
+// does that by itself when a modal window closes.
+void ExecAndRestoreFocus(QMessageBox& box) {
+  const QPointer<QWidget> active = QApplication::activeWindow();
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  box.exec();
+  if (IsEnding() || active == nullptr) return;
+  active->activateWindow();
+  if (focus != nullptr) focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 }  // namespace
 
 std::string ErrorDialogText(const std::string& message) {
@@ -58,7 +73,7 @@ void ReportError(const std::string& message) noexcept {
     abort->setObjectName("Abort");
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    box.exec();
+    ExecAndRestoreFocus(box);
     if (box.clickedButton() == abort) EndProgram();
   } catch (...) {
     // The reporter raises nothing of its own; a dialog that cannot be shown
@@ -78,7 +93,7 @@ void ShowNotice(const std::string& text) {
   ok->setObjectName("OK");
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
-  box.exec();
+  ExecAndRestoreFocus(box);
 }
 
 }  // namespace korvane

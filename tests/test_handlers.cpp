@@ -1,0 +1,776 @@
+// The calculators, the entry filter and the start values, driven through the
+// real main window: texts in, texts out, and the dialogs each failure shows.
+#include <QClipboard>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QtTest>
+#include <cfenv>
+#include <memory>
+
+#include "app/guard.h"
+#include "app/regional.h"
+#include "calc/antenna.h"
+#include "guitest.h"
+#include "numeric/checked.h"
+#include "u_frmMain.h"
+
+using korvane::TfrmMain;
+using korvane::testing::ModalAnswerer;
+using korvane::testing::PinFormat;
+using korvane::testing::SeenDialog;
+
+namespace {
+
+const QString kSeparatorNotice = "The decimal separator is wrong! Please correct!";
+const QString kZeroDivide = "Floating point division by zero.";
+const QString kInvalidOp = "Invalid floating point operation.";
+const QString kOverflow = "Floating point overflow.";
+// What a result field holds before a calculation, so that a write shows.
+const QString kOld = "old";
+
+QString InvalidFloat(const QString& text) { return '"' + text + "\" is an invalid float."; }
+
+// The first line of a dialog: the message of an error, or a notice's text.
+QString FirstLine(const SeenDialog& dialog) { return dialog.text.split("\r\n").value(0); }
+
+QStringList FirstLines(const QList<SeenDialog>& dialogs, qsizetype from = 0) {
+  QStringList lines;
+  for (qsizetype i = from; i < dialogs.size(); ++i) lines << FirstLine(dialogs[i]);
+  return lines;
+}
+
+// The conditions that raise an error. Qt's own code raises inexact (a
+// QLineEdit::setText does), so a window test can only see these.
+QByteArray RaisedTrappedFlags() {
+  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+  QByteArray names;
+  if (flags & FE_INVALID) names += " invalid";
+  if (flags & FE_DIVBYZERO) names += " divbyzero";
+  if (flags & FE_OVERFLOW) names += " overflow";
+  return names.isEmpty() ? QByteArray("none") : names.trimmed();
+}
+
+// The offscreen platform warns that it cannot propagate the size hints of a
+// dialog; that note is dropped, every other message goes on to the test log.
+QtMessageHandler g_next_handler = nullptr;
+void DropSizeHintNote(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message == "This plugin does not support propagateSizeHints()") return;
+  g_next_handler(type, context, message);
+}
+
+}  // namespace
+
+class TestHandlers : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void startValues_data();
+  void startValues();
+
+  void dipole_data();
+  void dipole();
+  void dipoleVelocityTakesEffectAtNextFrequencyChange();
+  void dipoleFailures_data();
+  void dipoleFailures();
+  void separatorCheck_data();
+  void separatorCheck();
+  void dipoleTypedKeyByKey_data();
+  void dipoleTypedKeyByKey();
+
+  void multiband_data();
+  void multiband();
+  void multibandFailures_data();
+  void multibandFailures();
+
+  void bandwidth_data();
+  void bandwidth();
+  void bandwidthFailures_data();
+  void bandwidthFailures();
+
+  void entryFilter_data();
+  void entryFilter();
+  void pastedAndProgramTextIsNotFiltered();
+  void comboBoxesAreNotFiltered();
+
+  void goodResultAfterDismissedError();
+  void localeChangeReloadsSeparators();
+
+ private:
+  QList<SeenDialog> Seen() const { return answerer_->Seen(); }
+  void ChooseGauge(const QString& name);
+  QList<QLineEdit*> NumericFields() const;
+
+  std::unique_ptr<ModalAnswerer> answerer_;
+  TfrmMain* w_ = nullptr;
+};
+
+void TestHandlers::initTestCase() {
+  g_next_handler = qInstallMessageHandler(DropSizeHintNote);
+  korvane::InitArithmeticEnvironment();
+}
+
+void TestHandlers::init() {
+  QTest::failOnWarning(QRegularExpression(".*"));
+  korvane::ResetEndingForTesting();
+  PinFormat(u'.', u',');
+  // Armed before the window exists: a dialog at start-up would be seen.
+  answerer_ = std::make_unique<ModalAnswerer>("OK");
+  w_ = new TfrmMain;  // runs FormCreate
+}
+
+void TestHandlers::cleanup() {
+  delete w_;
+  w_ = nullptr;
+  answerer_.reset();
+  QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestHandlers::ChooseGauge(const QString& name) {
+  const int index = w_->cbAWG->findText(name);
+  QVERIFY(index >= 0);
+  // Choosing the item already shown is no change; pass by another one.
+  if (index == w_->cbAWG->currentIndex()) w_->cbAWG->setCurrentIndex(index == 0 ? 1 : 0);
+  w_->cbAWG->setCurrentIndex(index);
+}
+
+QList<QLineEdit*> TestHandlers::NumericFields() const {
+  return {w_->leFreq, w_->leImp, w_->leFreq1, w_->leFreq2, w_->leDia, w_->leDipoleFrq};
+}
+
+// --- Start values -----------------------------------------------------------
+
+void TestHandlers::startValues_data() {
+  QTest::addColumn<QChar>("decimal");
+  QTest::addColumn<QChar>("thousands");
+  QTest::addColumn<QStringList>("texts");
+
+  // leDipoleFrq ComboBox1 leDipoleLen leDia cbAWG leFreq leAvst leImp leFreq1
+  // leFreq2 leRatio leAvst2
+  QTest::newRow("point_separator")
+      << QChar('.') << QChar(',')
+      << QStringList{"3.7",  "97", "39.297", "1.4",  "16",         "7.1",
+                     "76.1", "50", "3.68",   "3.72", "1.01086957", "178.8"};
+  QTest::newRow("comma_separator")
+      << QChar(',') << QChar('.')
+      << QStringList{"3,7",  "97", "39,297", "1,4",  "16",         "7,1",
+                     "76,1", "50", "3,68",   "3,72", "1,01086957", "178,8"};
+}
+
+void TestHandlers::startValues() {
+  QFETCH(QChar, decimal);
+  QFETCH(QChar, thousands);
+  QFETCH(QStringList, texts);
+
+  delete w_;
+  PinFormat(decimal.unicode(), thousands.unicode());
+  w_ = new TfrmMain;
+
+  const QStringList actual = {w_->leDipoleFrq->text(),  w_->ComboBox1->currentText(),
+                              w_->leDipoleLen->text(),  w_->leDia->text(),
+                              w_->cbAWG->currentText(), w_->leFreq->text(),
+                              w_->leAvst->text(),       w_->leImp->text(),
+                              w_->leFreq1->text(),      w_->leFreq2->text(),
+                              w_->leRatio->text(),      w_->leAvst2->text()};
+  QCOMPARE(actual, texts);
+  // The gauge box shows "16" but has not been applied to the diameter.
+  QCOMPARE(w_->cbAWG->ItemIndex(), 19);
+  QCOMPARE(FirstLines(Seen()), QStringList());
+}
+
+// --- Dipole length ----------------------------------------------------------
+
+void TestHandlers::dipole_data() {
+  QTest::addColumn<QString>("velocity");
+  QTest::addColumn<QString>("frequency");
+  QTest::addColumn<QString>("length");
+
+  QTest::newRow("14MHz_velocity_100") << "100"
+                                      << "14"
+                                      << "10.707";
+  QTest::newRow("7MHz_velocity_97") << "97"
+                                    << "7"
+                                    << "20.771";
+  // "3.70": the start text is 3.7, and only a change of the text computes.
+  QTest::newRow("3.7MHz_velocity_66_not_listed") << "66"
+                                                 << "3.70"
+                                                 << "26.738";
+  QTest::newRow("3.7MHz_velocity_0") << "0"
+                                     << "3.70"
+                                     << "0.000";
+  QTest::newRow("-7MHz_negative_length") << "97"
+                                         << "-7"
+                                         << "-20.771";
+  QTest::newRow("velocity_inf") << "inf"
+                                << "7"
+                                << "+Inf";
+  QTest::newRow("velocity_nan") << "nan"
+                                << "7"
+                                << "Nan";
+}
+
+void TestHandlers::dipole() {
+  QFETCH(QString, velocity);
+  QFETCH(QString, frequency);
+  QFETCH(QString, length);
+
+  w_->ComboBox1->setEditText(velocity);
+  w_->leDipoleLen->setText(kOld);
+  w_->leDipoleFrq->setText(frequency);
+  QCOMPARE(w_->leDipoleLen->text(), length);
+  QCOMPARE(FirstLines(Seen()), QStringList());
+  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+}
+
+void TestHandlers::dipoleVelocityTakesEffectAtNextFrequencyChange() {
+  w_->ComboBox1->setEditText("100");
+  QCOMPARE(w_->leDipoleLen->text(), "39.297");
+  w_->leDipoleFrq->setText("3.70");
+  QCOMPARE(w_->leDipoleLen->text(), "40.512");
+}
+
+void TestHandlers::dipoleFailures_data() {
+  QTest::addColumn<QString>("velocity");
+  QTest::addColumn<QString>("frequency");
+  QTest::addColumn<QString>("message");
+
+  QTest::newRow("frequency_zero") << "97"
+                                  << "0" << kZeroDivide;
+  QTest::newRow("frequency_empty") << "97"
+                                   << "" << InvalidFloat("");
+  QTest::newRow("frequency_subnormal_overflows") << "97"
+                                                 << "1e-320" << kOverflow;
+  QTest::newRow("inf_frequency_times_inf_velocity") << "inf"
+                                                    << "inf" << kInvalidOp;
+  // The velocity is converted before the separator check runs.
+  QTest::newRow("invalid_velocity_wins_over_wrong_separator") << "9x"
+                                                              << "3,7" << InvalidFloat("9x");
+}
+
+void TestHandlers::dipoleFailures() {
+  QFETCH(QString, velocity);
+  QFETCH(QString, frequency);
+  QFETCH(QString, message);
+
+  w_->ComboBox1->setEditText(velocity);
+  w_->leDipoleLen->setText(kOld);
+  w_->leDipoleFrq->setText(frequency);
+  QCOMPARE(FirstLines(Seen()), QStringList{message});
+  QCOMPARE(Seen().first().objectName, "ErrorDialog");
+  QCOMPARE(w_->leDipoleLen->text(), kOld);
+  QCOMPARE(w_->leDipoleFrq->text(), frequency);
+  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+}
+
+void TestHandlers::separatorCheck_data() {
+  QTest::addColumn<QChar>("decimal");
+  QTest::addColumn<QChar>("thousands");
+  QTest::addColumn<QString>("frequency");
+  QTest::addColumn<bool>("notice");
+  QTest::addColumn<QString>("length");
+
+  const QChar point('.');
+  const QChar comma(',');
+  const QChar apostrophe('\'');
+  const QChar blank(' ');
+  QTest::newRow("point_sep_comma_in_text") << point << comma << "3,7" << true << kOld;
+  QTest::newRow("point_sep_point_in_text") << point << comma << "3.70" << false << "39.297";
+  QTest::newRow("point_sep_both_in_text") << point << comma << "1,234.5" << true << kOld;
+  QTest::newRow("point_sep_whole_number") << point << comma << "14" << false << "10.386";
+  QTest::newRow("comma_sep_point_just_typed") << comma << point << "3." << true << kOld;
+  QTest::newRow("comma_sep_comma_in_text") << comma << point << "3,7" << false << "39,297";
+  QTest::newRow("comma_sep_both_in_text") << comma << point << "1.234,5" << true << kOld;
+  QTest::newRow("comma_sep_whole_number") << comma << point << "14" << false << "10,386";
+  QTest::newRow("apostrophe_sep_point_in_text") << apostrophe << blank << "3.70" << true << kOld;
+  QTest::newRow("apostrophe_sep_comma_in_text") << apostrophe << blank << "3,7" << true << kOld;
+  QTest::newRow("apostrophe_sep_whole_number") << apostrophe << blank << "14" << false << "10'386";
+}
+
+void TestHandlers::separatorCheck() {
+  QFETCH(QChar, decimal);
+  QFETCH(QChar, thousands);
+  QFETCH(QString, frequency);
+  QFETCH(bool, notice);
+  QFETCH(QString, length);
+
+  PinFormat(decimal.unicode(), thousands.unicode());
+  w_->leDipoleLen->setText(kOld);
+  w_->leDipoleFrq->setText(frequency);
+  QCOMPARE(w_->leDipoleLen->text(), length);
+  if (!notice) {
+    QCOMPARE(FirstLines(Seen()), QStringList());
+    return;
+  }
+  QCOMPARE(FirstLines(Seen()), QStringList{kSeparatorNotice});
+  const SeenDialog& seen = Seen().first();
+  QCOMPARE(seen.objectName, "NoticeBox");
+  QCOMPARE(seen.text, kSeparatorNotice);
+  QCOMPARE(seen.icon, QMessageBox::NoIcon);
+  QCOMPARE(seen.buttons, QStringList{"&OK"});
+  // The user goes on editing the text: it stays as it was.
+  QCOMPARE(w_->leDipoleFrq->text(), frequency);
+}
+
+void TestHandlers::dipoleTypedKeyByKey_data() {
+  QTest::addColumn<QChar>("decimal");
+  QTest::addColumn<QChar>("thousands");
+  QTest::addColumn<QString>("keys");
+  QTest::addColumn<QStringList>("dialogs");
+  QTest::addColumn<QString>("length");
+
+  // "0" and "0." are both zero.
+  QTest::newRow("point_sep_0.5") << QChar('.') << QChar(',') << "0.5"
+                                 << QStringList{kZeroDivide, kZeroDivide} << "290.798";
+  // "3" computes; "3." and "3.7" are refused by the separator check.
+  QTest::newRow("comma_sep_3.7_with_point")
+      << QChar(',') << QChar('.') << "3.7" << QStringList{kSeparatorNotice, kSeparatorNotice}
+      << "48,466";
+  QTest::newRow("comma_sep_3,7") << QChar(',') << QChar('.') << "3,7" << QStringList() << "39,297";
+}
+
+void TestHandlers::dipoleTypedKeyByKey() {
+  QFETCH(QChar, decimal);
+  QFETCH(QChar, thousands);
+  QFETCH(QString, keys);
+  QFETCH(QStringList, dialogs);
+  QFETCH(QString, length);
+
+  PinFormat(decimal.unicode(), thousands.unicode());
+  w_->leDipoleFrq->selectAll();
+  QTest::keyClick(w_->leDipoleFrq, Qt::Key_Backspace);
+  QCOMPARE(w_->leDipoleFrq->text(), "");
+  QCOMPARE(FirstLines(Seen()), QStringList{InvalidFloat("")});
+
+  const qsizetype before = Seen().size();
+  QTest::keyClicks(w_->leDipoleFrq, keys);
+  QCOMPARE(w_->leDipoleFrq->text(), keys);
+  QCOMPARE(FirstLines(Seen(), before), dialogs);
+  QCOMPARE(w_->leDipoleLen->text(), length);
+}
+
+// --- Multiband spacing ------------------------------------------------------
+
+void TestHandlers::multiband_data() {
+  QTest::addColumn<QString>("frequency");
+  QTest::addColumn<QString>("gauge");     // chosen in the gauge box, or empty
+  QTest::addColumn<QString>("diameter");  // typed, or what the gauge writes
+  QTest::addColumn<QString>("distance");
+
+  QTest::newRow("start_values_again") << "7.1"
+                                      << ""
+                                      << "1.4"
+                                      << "76.1";
+  QTest::newRow("14MHz_1.4mm") << "14"
+                               << ""
+                               << "1.4"
+                               << "55.7";
+  QTest::newRow("3.7MHz_2mm") << "3.7"
+                              << ""
+                              << "2"
+                              << "124.6";
+  QTest::newRow("28.5MHz_1mm") << "28.5"
+                               << ""
+                               << "1"
+                               << "33.5";
+  QTest::newRow("1.8MHz_1.4mm") << "1.8"
+                                << ""
+                                << "1.4"
+                                << "143.1";
+  QTest::newRow("-7.1MHz_-1.4mm_both_negative") << "-7.1"
+                                                << ""
+                                                << "-1.4"
+                                                << "-76.1";
+  QTest::newRow("7.1MHz_gauge_16") << "7.1"
+                                   << "16"
+                                   << "1.290"
+                                   << "72.8";
+}
+
+void TestHandlers::multiband() {
+  QFETCH(QString, frequency);
+  QFETCH(QString, gauge);
+  QFETCH(QString, diameter);
+  QFETCH(QString, distance);
+
+  if (gauge.isEmpty()) {
+    w_->leDia->setText(diameter);
+  } else {
+    ChooseGauge(gauge);
+    QCOMPARE(w_->leDia->text(), diameter);
+  }
+  w_->leFreq->setText(frequency);
+  w_->leAvst->setText(kOld);
+  w_->Button1->click();
+  QCOMPARE(w_->leAvst->text(), distance);
+  QCOMPARE(FirstLines(Seen()), QStringList());
+  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+}
+
+void TestHandlers::multibandFailures_data() {
+  QTest::addColumn<QString>("frequency");
+  QTest::addColumn<QString>("diameter");
+  QTest::addColumn<QString>("message");
+
+  QTest::newRow("frequency_zero_log_of_zero") << "0"
+                                              << "1.4" << kZeroDivide;
+  QTest::newRow("diameter_zero_log_of_zero") << "7.1"
+                                             << "0" << kZeroDivide;
+  QTest::newRow("both_empty") << ""
+                              << "" << InvalidFloat("");
+  QTest::newRow("frequency_converted_before_diameter") << "7..1"
+                                                       << "1..4" << InvalidFloat("7..1");
+  QTest::newRow("diameter_comma") << "7.1"
+                                  << "1,4" << InvalidFloat("1,4");
+  QTest::newRow("frequency_negative_log_of_negative") << "-7.1"
+                                                      << "1.4" << kInvalidOp;
+  QTest::newRow("diameter_negative_log_of_negative") << "7.1"
+                                                     << "-1.4" << kInvalidOp;
+  QTest::newRow("product_beyond_range") << "1e200"
+                                        << "1e200" << kOverflow;
+}
+
+void TestHandlers::multibandFailures() {
+  QFETCH(QString, frequency);
+  QFETCH(QString, diameter);
+  QFETCH(QString, message);
+
+  w_->leFreq->setText(frequency);
+  w_->leDia->setText(diameter);
+  w_->leAvst->setText(kOld);
+  w_->Button1->click();
+  QCOMPARE(FirstLines(Seen()), QStringList{message});
+  QCOMPARE(Seen().first().objectName, "ErrorDialog");
+  QCOMPARE(w_->leAvst->text(), kOld);
+  QCOMPARE(w_->leFreq->text(), frequency);
+  QCOMPARE(w_->leDia->text(), diameter);
+  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+}
+
+// --- Bandwidth spacing ------------------------------------------------------
+
+void TestHandlers::bandwidth_data() {
+  QTest::addColumn<QString>("impedance");
+  QTest::addColumn<QString>("f1");
+  QTest::addColumn<QString>("f2");
+  QTest::addColumn<QString>("gauge");     // chosen in the gauge box, or empty
+  QTest::addColumn<QString>("diameter");  // typed, or what the gauge writes
+  QTest::addColumn<QString>("ratio");
+  QTest::addColumn<QString>("distance");
+
+  QTest::newRow("start_values_again") << "50"
+                                      << "3.68"
+                                      << "3.72"
+                                      << ""
+                                      << "1.4"
+                                      << "1.01086957"
+                                      << "178.8";
+  QTest::newRow("F1_equals_F2") << "50"
+                                << "3.68"
+                                << "3.68"
+                                << ""
+                                << "1.4"
+                                << "1.00000000"
+                                << "173.8";
+  QTest::newRow("7_7.3MHz") << "50"
+                            << "7"
+                            << "7.3"
+                            << ""
+                            << "1.4"
+                            << "1.04285714"
+                            << "147.6";
+  QTest::newRow("7_7.7MHz") << "50"
+                            << "7"
+                            << "7.7"
+                            << ""
+                            << "1.4"
+                            << "1.10000000"
+                            << "191.9";
+  QTest::newRow("Z75_14_14.35MHz_2mm") << "75"
+                                       << "14"
+                                       << "14.35"
+                                       << ""
+                                       << "2"
+                                       << "1.02500000"
+                                       << "167.5";
+  QTest::newRow("F2_below_F1") << "50"
+                               << "3.72"
+                               << "3.68"
+                               << ""
+                               << "1.4"
+                               << "0.98924731"
+                               << "168.5";
+  QTest::newRow("ratio_1.4_above_label_limit") << "50"
+                                               << "3.5"
+                                               << "4.9"
+                                               << ""
+                                               << "1.4"
+                                               << "1.40000000"
+                                               << "3792.2";
+  QTest::newRow("Z0") << "0"
+                      << "3.68"
+                      << "3.72"
+                      << ""
+                      << "1.4"
+                      << "1.01086957"
+                      << "46.9";
+  QTest::newRow("Z-17.75_impedance_factor_zero") << "-17.75"
+                                                 << "3.68"
+                                                 << "3.72"
+                                                 << ""
+                                                 << "1.4"
+                                                 << "1.01086957"
+                                                 << "0.0";
+  QTest::newRow("gauge_16") << "50"
+                            << "3.68"
+                            << "3.72"
+                            << "16"
+                            << "1.290"
+                            << "1.01086957"
+                            << "171.1";
+}
+
+void TestHandlers::bandwidth() {
+  QFETCH(QString, impedance);
+  QFETCH(QString, f1);
+  QFETCH(QString, f2);
+  QFETCH(QString, gauge);
+  QFETCH(QString, diameter);
+  QFETCH(QString, ratio);
+  QFETCH(QString, distance);
+
+  if (gauge.isEmpty()) {
+    w_->leDia->setText(diameter);
+  } else {
+    ChooseGauge(gauge);
+    QCOMPARE(w_->leDia->text(), diameter);
+  }
+  w_->leImp->setText(impedance);
+  w_->leFreq1->setText(f1);
+  w_->leFreq2->setText(f2);
+  w_->leRatio->setText(kOld);
+  w_->leAvst2->setText(kOld);
+  w_->Button2->click();
+  QCOMPARE(w_->leRatio->text(), ratio);
+  QCOMPARE(w_->leAvst2->text(), distance);
+  QCOMPARE(FirstLines(Seen()), QStringList());
+  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+}
+
+void TestHandlers::bandwidthFailures_data() {
+  QTest::addColumn<QString>("impedance");
+  QTest::addColumn<QString>("f1");
+  QTest::addColumn<QString>("f2");
+  QTest::addColumn<QString>("diameter");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("ratio");  // kOld: not written
+
+  QTest::newRow("F1_zero") << "50"
+                           << "0"
+                           << "3.72"
+                           << "1.4" << kZeroDivide << kOld;
+  QTest::newRow("F1_and_F2_zero") << "50"
+                                  << "0"
+                                  << "0"
+                                  << "1.4" << kInvalidOp << kOld;
+  QTest::newRow("F2_converted_before_F1") << "50"
+                                          << "3..68"
+                                          << "3..72"
+                                          << "1.4" << InvalidFloat("3..72") << kOld;
+  QTest::newRow("diameter_invalid") << "50"
+                                    << "3.68"
+                                    << "3.72"
+                                    << "1,4" << InvalidFloat("1,4") << kOld;
+  QTest::newRow("F2_zero_ratio_then_log_of_zero") << "50"
+                                                  << "3.68"
+                                                  << "0"
+                                                  << "1.4" << kZeroDivide << "0.00000000";
+  QTest::newRow("F1_1_F2_70_ratio_then_exp_overflow") << "50"
+                                                      << "1"
+                                                      << "70"
+                                                      << "1.4" << kOverflow << "70.00000000";
+  QTest::newRow("impedance_invalid_after_ratio") << "5x"
+                                                 << "3.68"
+                                                 << "3.72"
+                                                 << "1.4" << InvalidFloat("5x") << "1.01086957";
+  // The impedance is converted before the logarithm runs.
+  QTest::newRow("impedance_invalid_wins_over_log_of_zero")
+      << "5x"
+      << "3.68"
+      << "0"
+      << "1.4" << InvalidFloat("5x") << "0.00000000";
+  QTest::newRow("impedance_beyond_range_doubled") << "1e308"
+                                                  << "3.68"
+                                                  << "3.72"
+                                                  << "1.4" << kOverflow << "1.01086957";
+}
+
+void TestHandlers::bandwidthFailures() {
+  QFETCH(QString, impedance);
+  QFETCH(QString, f1);
+  QFETCH(QString, f2);
+  QFETCH(QString, diameter);
+  QFETCH(QString, message);
+  QFETCH(QString, ratio);
+
+  w_->leImp->setText(impedance);
+  w_->leFreq1->setText(f1);
+  w_->leFreq2->setText(f2);
+  w_->leDia->setText(diameter);
+  w_->leRatio->setText(kOld);
+  w_->leAvst2->setText(kOld);
+  w_->Button2->click();
+  QCOMPARE(FirstLines(Seen()), QStringList{message});
+  QCOMPARE(Seen().first().objectName, "ErrorDialog");
+  QCOMPARE(w_->leRatio->text(), ratio);
+  QCOMPARE(w_->leAvst2->text(), kOld);
+  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+}
+
+// --- Entry filter -----------------------------------------------------------
+
+void TestHandlers::entryFilter_data() {
+  QTest::addColumn<QChar>("decimal");
+  QTest::addColumn<QChar>("thousands");
+  QTest::addColumn<QString>("key");  // "\b" is backspace
+  QTest::addColumn<bool>("passes");
+
+  struct Row {
+    const char* tag;
+    QString key;
+    bool passes_with_point;
+    bool passes_with_comma;
+  };
+  const Row rows[] = {
+      {"digit_0", "0", true, true},    {"digit_5", "5", true, true},
+      {"digit_9", "9", true, true},    {"point", ".", true, true},
+      {"comma", ",", false, true},     {"backspace", "\b", true, true},
+      {"letter_a", "a", false, false}, {"minus", "-", false, false},
+      {"plus", "+", false, false},     {"exponent_e", "e", false, false},
+      {"blank", " ", false, false},    {"non_ascii_e_acute", QString(QChar(0xE9)), false, false},
+  };
+  for (const Row& row : rows) {
+    QTest::addRow("point_sep_%s", row.tag)
+        << QChar('.') << QChar(',') << row.key << row.passes_with_point;
+    QTest::addRow("comma_sep_%s", row.tag)
+        << QChar(',') << QChar('.') << row.key << row.passes_with_comma;
+  }
+}
+
+void TestHandlers::entryFilter() {
+  QFETCH(QChar, decimal);
+  QFETCH(QChar, thousands);
+  QFETCH(QString, key);
+  QFETCH(bool, passes);
+
+  // Pinned after the window exists: the filter reads the separator at each key.
+  PinFormat(decimal.unicode(), thousands.unicode());
+  for (QLineEdit* field : NumericFields()) {
+    field->setText("12");
+    if (key == "\b") {
+      QTest::keyClick(field, Qt::Key_Backspace);
+    } else if (key.at(0).unicode() > 0x7F) {
+      QTest::sendKeyEvent(QTest::Click, field, Qt::Key_Eacute, key, Qt::NoModifier);
+    } else {
+      QTest::keyClicks(field, key);
+    }
+    const QString expected = !passes ? "12" : key == "\b" ? "1" : "12" + key;
+    QVERIFY2(field->text() == expected,
+             qPrintable(field->objectName() + " holds \"" + field->text() + '"'));
+  }
+}
+
+void TestHandlers::pastedAndProgramTextIsNotFiltered() {
+  const QString text = "-7,1e+a";
+  w_->leFreq->setText(text);
+  QCOMPARE(w_->leFreq->text(), text);
+
+  w_->leFreq->clear();
+  QGuiApplication::clipboard()->setText(text);
+  QTest::keyClick(w_->leFreq, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(w_->leFreq->text(), text);
+
+  // What got in is judged when the calculation reads it.
+  w_->Button1->click();
+  QCOMPARE(FirstLines(Seen()), QStringList{InvalidFloat(text)});
+}
+
+void TestHandlers::comboBoxesAreNotFiltered() {
+  const QString text = "x-, e";
+  for (korvane::TComboBox* box : {w_->ComboBox1, w_->cbAWG}) {
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), text);
+    QCOMPARE(box->currentText(), text);
+  }
+  // No listed gauge: the diameter keeps its text.
+  QCOMPARE(w_->leDia->text(), "1.4");
+  QCOMPARE(FirstLines(Seen()), QStringList());
+}
+
+// --- Errors and the environment ---------------------------------------------
+
+void TestHandlers::goodResultAfterDismissedError() {
+  // Overflow of the exponential, then a good bandwidth calculation.
+  w_->leFreq1->setText("1");
+  w_->leFreq2->setText("70");
+  w_->Button2->click();
+  w_->leFreq1->setText("3.68");
+  w_->leFreq2->setText("3.72");
+  w_->leAvst2->setText(kOld);
+  w_->Button2->click();
+  QCOMPARE(w_->leRatio->text(), "1.01086957");
+  QCOMPARE(w_->leAvst2->text(), "178.8");
+  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+
+  // Division by zero in the dipole, then a good length.
+  w_->leDipoleFrq->setText("0");
+  w_->leDipoleFrq->setText("3.70");
+  QCOMPARE(w_->leDipoleLen->text(), "39.297");
+  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+
+  // Invalid operation in the logarithm, then a good spacing.
+  w_->leFreq->setText("-7.1");
+  w_->Button1->click();
+  w_->leFreq->setText("7.1");
+  w_->leAvst->setText(kOld);
+  w_->Button1->click();
+  QCOMPARE(w_->leAvst->text(), "76.1");
+  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+
+  QCOMPARE(FirstLines(Seen()), (QStringList{kOverflow, kZeroDivide, kInvalidOp}));
+  // Rounding is still to nearest: the logarithm and the power give the same
+  // bits as before the errors (76.12987587138957).
+  QCOMPARE(std::fegetround(), FE_TONEAREST);
+  const double spacing = korvane::calc::MultibandSpacing(7.1, 1.4);
+  QVERIFY2(spacing == 0x1.3084fe2e30a18p+6, qPrintable(QString::asprintf("%a", spacing)));
+  QCOMPARE(std::fetestexcept(FE_ALL_EXCEPT), 0);
+}
+
+void TestHandlers::localeChangeReloadsSeparators() {
+  korvane::SetRegionalSource([] {
+    korvane::RegionalTexts texts;
+    texts.decimal = u",";
+    texts.thousands = u".";
+    return texts;
+  });
+  // The new settings are not read until the change is announced.
+  w_->leAvst->setText(kOld);
+  w_->Button1->click();
+  QCOMPARE(w_->leAvst->text(), "76.1");
+
+  QEvent change(QEvent::LocaleChange);
+  QCoreApplication::sendEvent(w_, &change);
+  w_->Button1->click();
+  QCOMPARE(FirstLines(Seen()), QStringList{InvalidFloat("7.1")});
+  QCOMPARE(w_->leAvst->text(), "76.1");
+
+  w_->leFreq->setText("7,1");
+  w_->leDia->setText("1,4");
+  w_->Button1->click();
+  QCOMPARE(w_->leAvst->text(), "76,1");
+}
+
+QTEST_MAIN(TestHandlers)
+#include "test_handlers.moc"
