@@ -200,7 +200,10 @@ void TfrmMain::changeEvent(QEvent* event) {
 void TfrmMain::Button3Click(QObject* /*Sender*/) { QCoreApplication::quit(); }
 
 void TfrmMain::Button4Click(QObject* /*Sender*/) {
-  if (frmInfo != nullptr) frmInfo->exec();
+  if (frmInfo == nullptr) return;
+  frmInfo->exec();
+  // Back to the main window, whatever the window system does on its own.
+  if (!IsEnding() && isVisible()) activateWindow();
 }
 
 void TfrmMain::leFreqKeyPress(QObject* /*Sender*/, char& Key) {

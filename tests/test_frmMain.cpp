@@ -151,7 +151,9 @@ void TestFrmMain::ShowMain() {
 void TestFrmMain::initTestCase() { korvane::InitArithmeticEnvironment(); }
 
 void TestFrmMain::init() {
-  QTest::failOnWarning(QRegularExpression(".*"));
+  // Every warning fails the test, except the offscreen platform's notes on
+  // window operations it lacks (raise() when a modal window closes).
+  QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support ).*"));
   korvane::ResetEndingForTesting();
   korvane::testing::PinFormat(u'.', u',');
   CreateWindows();
@@ -366,17 +368,30 @@ void TestFrmMain::controlNames() {
   }
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
   QVERIFY(accessible != nullptr);
-  QCOMPARE(accessible->text(QAccessible::Name), caption);
   if (qobject_cast<QLineEdit*>(control) != nullptr ||
       qobject_cast<QComboBox*>(control) != nullptr) {
-    // Named through its caption label as well (the labelled-by relation).
+    // A combo box is announced by its value, so its name comes from its
+    // caption label: the label is its buddy, which screen readers see as the
+    // labelled-by relation.
+    QCOMPARE(control->accessibleName(), caption);
     const QLabel* label = CaptionOf(control);
     QVERIFY(label != nullptr);
     QCOMPARE(label->text(), caption);
-  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-    QCOMPARE(button->text(), caption);
-  } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
-    QCOMPARE(group->title(), caption);
+    QStringList labels;
+    for (const auto& relation : accessible->relations(QAccessible::Label)) {
+      labels << relation.first->text(QAccessible::Name);
+    }
+    QCOMPARE(labels, QStringList{caption});
+    if (qobject_cast<QLineEdit*>(control) != nullptr) {
+      QCOMPARE(accessible->text(QAccessible::Name), caption);
+    }
+  } else {
+    QCOMPARE(accessible->text(QAccessible::Name), caption);
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      QCOMPARE(button->text(), caption);
+    } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+      QCOMPARE(group->title(), caption);
+    }
   }
 }
 
@@ -418,8 +433,9 @@ void TestFrmMain::focusedButtonPressedByKey() {
   ShowMain();
   QTRY_COMPARE(FocusName(), QString("leFreq"));
   korvane::testing::ModalAnswerer answerer;  // closes the info window that Info opens
+  // Info comes last: the window it opens takes the focus away.
   for (korvane::TButton* button :
-       {frmMain->Button1, frmMain->Button2, frmMain->Button4, frmMain->Button3}) {
+       {frmMain->Button1, frmMain->Button2, frmMain->Button3, frmMain->Button4}) {
     button->setFocus(Qt::TabFocusReason);
     QCOMPARE(FocusName(), button->objectName());
     QSignalSpy clicked(button, &QAbstractButton::clicked);

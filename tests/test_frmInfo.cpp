@@ -1,0 +1,324 @@
+// The info window: its layout and text, and how Info opens it modally over
+// the main window, centred, focused, and hidden (never destroyed) on close.
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <optional>
+
+#include "app/guard.h"
+#include "app/scaling.h"
+#include "guitest.h"
+#include "numeric/checked.h"
+#include "u_frmInfo.h"
+#include "u_frmMain.h"
+
+namespace {
+
+using korvane::frmInfo;
+using korvane::frmMain;
+
+QString FocusName() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr ? focus->objectName() : QStringLiteral("<no focus>");
+}
+
+// The window-system route of a mouse click: through the window, where modal
+// blocking applies, not straight into the widget.
+void ClickThroughWindow(QWidget* widget) {
+  QWidget* window = widget->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    widget->mapTo(window, widget->rect().center()));
+}
+
+// Twice the distance between the centres of two rectangles, per axis. The
+// info window's left edge is the main window's plus half the difference of
+// their widths in whole pixels, so each component is -1, 0 or 1 (the info
+// window is the wider one by design, and the difference may be negative).
+QPoint TwiceCentreOffset(const QRect& inner, const QRect& outer) {
+  return {(2 * inner.x() + inner.width()) - (2 * outer.x() + outer.width()),
+          (2 * inner.y() + inner.height()) - (2 * outer.y() + outer.height())};
+}
+
+bool CentredUpToHalving(const QRect& inner, const QRect& outer) {
+  const QPoint offset = TwiceCentreOffset(inner, outer);
+  return qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
+}
+
+QString Describe(const QRect& r) {
+  return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// What the info window looked like while it was open.
+struct SeenOpen {
+  bool answered = false;
+  QWidget* modal = nullptr;
+  Qt::WindowModality modality = Qt::NonModal;
+  QString focus;  // the focus widget once the text box has it, or after a timeout
+  QRect infoFrame;
+  QRect mainFrame;
+  QString text;
+};
+
+// Records the open info window once the text box has the focus.
+SeenOpen Inspect(QWidget* modal) {
+  SeenOpen seen;
+  seen.answered = true;
+  seen.modal = modal;
+  seen.modality = modal->windowModality();
+  (void)QTest::qWaitFor([] { return QApplication::focusWidget() == frmInfo->Memo1; });
+  seen.focus = FocusName();
+  seen.infoFrame = modal->frameGeometry();
+  seen.mainFrame = frmMain->frameGeometry();
+  seen.text = frmInfo->Memo1->toPlainText();
+  return seen;
+}
+
+// Ends a QApplication::exec() that the test's own events failed to end, so
+// that a fault shows as a wrong exit code instead of a hung test.
+class LoopWatchdog {
+ public:
+  LoopWatchdog() {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    timer_.start(10000);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace
+
+class TestFrmInfo : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void windowLayout_data();
+  void windowLayout();
+  void textAndFont();
+  void infoOpensModalCentredAndFocused();
+  void mainWindowBlockedWhileOpen();
+  void closingHidesAndKeepsTypedText();
+
+ private:
+  void CreateWindows();
+  void ShowMain();
+};
+
+void TestFrmInfo::CreateWindows() {
+  delete frmInfo;
+  delete frmMain;
+  new korvane::TfrmMain;
+  new korvane::TfrmInfo;
+}
+
+void TestFrmInfo::ShowMain() {
+  frmMain->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+}
+
+void TestFrmInfo::initTestCase() { korvane::InitArithmeticEnvironment(); }
+
+void TestFrmInfo::init() {
+  // Every warning fails the test, except the offscreen platform's notes on
+  // window operations it lacks (raise() when a modal window closes).
+  QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support ).*"));
+  korvane::ResetEndingForTesting();
+  korvane::testing::PinFormat(u'.', u',');
+  CreateWindows();
+}
+
+void TestFrmInfo::cleanup() {
+  delete frmInfo;
+  delete frmMain;
+  QVERIFY(frmMain == nullptr);
+  QVERIFY(frmInfo == nullptr);
+  korvane::SetScalingPpiOverride(std::nullopt);
+  korvane::ResetEndingForTesting();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    QVERIFY2(!w->isVisible(), qPrintable(w->metaObject()->className() + (" " + w->objectName())));
+  }
+}
+
+void TestFrmInfo::windowLayout_data() {
+  QTest::addColumn<double>("ppi");
+  QTest::addColumn<QSize>("client");
+  QTest::addColumn<QRect>("memo");
+  // 614 x 395 -> 491.2, 316; 11, 8, 591 x 371 -> 8.8, 6.4, 472.8, 296.8
+  QTest::newRow("96ppi_scaled_by_0.8") << 96.0 << QSize(491, 316) << QRect(9, 6, 473, 297);
+  QTest::newRow("120ppi_design_values") << 120.0 << QSize(614, 395) << QRect(11, 8, 591, 371);
+}
+
+void TestFrmInfo::windowLayout() {
+  QFETCH(double, ppi);
+  QFETCH(QSize, client);
+  QFETCH(QRect, memo);
+  korvane::SetScalingPpiOverride(ppi);
+  CreateWindows();
+  ShowMain();
+  QVERIFY(!frmInfo->isVisible());  // hidden until Info is pressed
+
+  QCOMPARE(frmInfo->windowTitle(), QString("frmInfo"));
+  QCOMPARE(frmInfo->size(), client);
+  QCOMPARE(frmInfo->minimumSize(), client);
+  QCOMPARE(frmInfo->maximumSize(), client);
+  QCOMPARE(frmInfo->Memo1->geometry(), memo);
+  // A tool window with a close box only.
+  const Qt::WindowFlags flags = frmInfo->windowFlags();
+  QCOMPARE(frmInfo->windowType(), Qt::Tool);
+  QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+  QVERIFY(!frmInfo->isSizeGripEnabled());
+  QCOMPARE(frmInfo->findChildren<QPlainTextEdit*>().size(), 1);
+}
+
+void TestFrmInfo::textAndFont() {
+  const QPlainTextEdit* memo = frmInfo->Memo1;
+  QCOMPARE(memo->objectName(), QString("Memo1"));
+  const QStringList lines = memo->toPlainText().split('\n');
+  QCOMPARE(lines.size(), 4);
+  QVERIFY(lines[0].contains(
+      "\"The Coupled-Resonator Principle: A flexible Methode for Multiband Antennas\""));
+  QVERIFY(lines[0].contains("US Patent Number: 5,489,914 dated Feb. 6, 1996"));
+  QVERIFY(lines[0].contains("\"Et andet princip for afstemte multibånds antenner\""));
+  QVERIFY(
+      lines[1].startsWith("Two more articles published in QST in 1995 also use these principles."));
+  QVERIFY(lines[1].contains("\"A Wideband 80-Meters Dipole\""));
+  QVERIFY(lines[1].contains("\"The Offset Multiband Trapless Antenna (OMTA)\""));
+  QCOMPARE(lines[2], QString());
+  QVERIFY(!lines[3].isEmpty());
+
+  const QStringList families = memo->font().families();
+  QVERIFY(families.size() >= 2);
+  QCOMPARE(families.mid(0, 2), (QStringList{"Comic Sans MS", "Comic Neue"}));
+
+  // Editable, wrapped at the box's width, without scroll bars.
+  QVERIFY(!memo->isReadOnly());
+  QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+void TestFrmInfo::infoOpensModalCentredAndFocused() {
+  ShowMain();
+  SeenOpen seen;
+  {
+    korvane::testing::ModalAnswerer answerer;
+    answerer.SetAnswer([&seen](QWidget* modal) {
+      seen = Inspect(modal);
+      modal->close();
+    });
+    QTest::mouseClick(frmMain->Button4, Qt::LeftButton);
+  }
+  QVERIFY(seen.answered);
+  QCOMPARE(seen.modal, frmInfo);
+  QCOMPARE(seen.modality, Qt::ApplicationModal);
+  QCOMPARE(seen.focus, QString("Memo1"));
+  QVERIFY2(CentredUpToHalving(seen.infoFrame, seen.mainFrame),
+           qPrintable(Describe(seen.infoFrame) + " over " + Describe(seen.mainFrame)));
+  // Closed. Whether the main window becomes active again is the window
+  // manager's part, which the offscreen platform does not play; that the main
+  // window takes input again is checked below.
+  QVERIFY(!frmInfo->isVisible());
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+// Run inside the application's own event loop, where a click on Exit that got
+// through would end the loop.
+void TestFrmInfo::mainWindowBlockedWhileOpen() {
+  ShowMain();
+  QSignalSpy exitClicked(frmMain->Button3, &QAbstractButton::clicked);
+  QSignalSpy infoClicked(frmMain->Button4, &QAbstractButton::clicked);
+  int exitClicksWhileOpen = -1;
+  int infoClicksWhileOpen = -1;
+  bool openAfterClicks = false;
+  korvane::testing::ModalAnswerer answerer;
+  answerer.SetAnswer([&](QWidget* modal) {
+    ClickThroughWindow(frmMain->Button3);
+    ClickThroughWindow(frmMain->Button4);
+    exitClicksWhileOpen = int(exitClicked.count());
+    infoClicksWhileOpen = int(infoClicked.count());
+    openAfterClicks = modal->isVisible() && QApplication::activeModalWidget() == modal;
+    modal->close();
+  });
+  QTimer::singleShot(0, frmMain, [] {
+    ClickThroughWindow(frmMain->Button4);  // returns when the info window is closed
+    ClickThroughWindow(frmMain->Button3);  // usable again: ends the loop
+  });
+  LoopWatchdog watchdog;
+  QCOMPARE(QApplication::exec(), 0);
+  QCOMPARE(answerer.Seen().size(), 1);
+  QCOMPARE(exitClicksWhileOpen, 0);
+  // The click that opened it is still being handled (its handler runs the
+  // window), so the spy has not seen it yet; a second click would show.
+  QCOMPARE(infoClicksWhileOpen, 0);
+  QVERIFY(openAfterClicks);
+  QCOMPARE(infoClicked.count(), 1);
+  QCOMPARE(exitClicked.count(), 1);
+}
+
+void TestFrmInfo::closingHidesAndKeepsTypedText() {
+  ShowMain();
+  const QPointer<korvane::TfrmInfo> window = frmInfo;
+  const QString typed = "73 de the test";
+  SeenOpen first;
+  int blocksAfterEnter = 0;
+  bool openAfterEnter = false;
+  {
+    korvane::testing::ModalAnswerer answerer;
+    answerer.SetAnswer([&](QWidget* modal) {
+      first = Inspect(modal);
+      QTest::keyClicks(frmInfo->Memo1, typed);
+      // Enter starts a new line; it does not close the window.
+      QTest::keyClick(frmInfo->Memo1, Qt::Key_Return);
+      blocksAfterEnter = frmInfo->Memo1->blockCount();
+      openAfterEnter = modal->isVisible();
+      modal->windowHandle()->close();  // what the close box does
+    });
+    QTest::mouseClick(frmMain->Button4, Qt::LeftButton);
+  }
+  QVERIFY(first.answered);
+  QCOMPARE(first.focus, QString("Memo1"));
+  QCOMPARE(blocksAfterEnter, 5);
+  QVERIFY(openAfterEnter);
+  QVERIFY(!window.isNull());
+  QVERIFY(!window->isVisible());
+  const QString edited = window->Memo1->toPlainText();
+  QVERIFY(edited.contains(typed));
+
+  // Moved elsewhere, and the main window too: the next opening centres the
+  // same window over the main window's new place.
+  window->move(0, 0);
+  frmMain->move(frmMain->pos() + QPoint(37, 23));
+  SeenOpen second;
+  {
+    korvane::testing::ModalAnswerer answerer;
+    answerer.SetAnswer([&second](QWidget* modal) {
+      second = Inspect(modal);
+      qobject_cast<QDialog*>(modal)->reject();
+    });
+    QTest::mouseClick(frmMain->Button4, Qt::LeftButton);
+  }
+  QVERIFY(second.answered);
+  QCOMPARE(second.modal, window.data());
+  QCOMPARE(second.focus, QString("Memo1"));
+  QCOMPARE(second.text, edited);
+  QVERIFY(second.mainFrame != first.mainFrame);
+  QVERIFY2(CentredUpToHalving(second.infoFrame, second.mainFrame),
+           qPrintable(Describe(second.infoFrame) + " over " + Describe(second.mainFrame)));
+  QVERIFY(!window.isNull());
+  QVERIFY(!window->isVisible());
+}
+
+QTEST_MAIN(TestFrmInfo)
+#include "test_frmInfo.moc"
