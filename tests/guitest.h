@@ -13,7 +13,14 @@
 #include <optional>
 #include <string>
 
+#include <QRegularExpression>
+#include <QTest>
+
+#include "app/guard.h"
 #include "app/regional.h"
+#include "app/scaling.h"
+#include "u_frmInfo.h"
+#include "u_frmMain.h"
 
 namespace korvane::testing {
 
@@ -26,6 +33,36 @@ inline void PinFormat(char16_t decimal, char16_t thousands) {
     return texts;
   });
   LoadNumberFormat();
+}
+
+// The start of every GUI test: any warning fails it, except the offscreen
+// platform's notes on window operations it lacks (raise() when a modal window
+// closes); no earlier Abort counts; the separators are "." and ",".
+inline void BeginGuiTest() {
+  QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support ).*"));
+  ResetEndingForTesting();
+  PinFormat(u'.', u',');
+}
+
+// Both windows, made anew (their constructors set frmMain and frmInfo).
+inline void CreateWindows() {
+  delete frmInfo;
+  delete frmMain;
+  new TfrmMain;
+  new TfrmInfo;
+}
+
+// Destroys both windows and undoes what a test may have overridden. Returns
+// the first top-level window that is still visible, or an empty string.
+inline QString DestroyWindows() {
+  delete frmInfo;
+  delete frmMain;
+  SetScalingPpiOverride(std::nullopt);
+  ResetEndingForTesting();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible()) return w->metaObject()->className() + (" " + w->objectName());
+  }
+  return {};
 }
 
 // What a modal dialog looked like when it was answered.

@@ -110,16 +110,8 @@ class TestFrmInfo : public QObject {
   void closingHidesAndKeepsTypedText();
 
  private:
-  void CreateWindows();
   void ShowMain();
 };
-
-void TestFrmInfo::CreateWindows() {
-  delete frmInfo;
-  delete frmMain;
-  new korvane::TfrmMain;
-  new korvane::TfrmInfo;
-}
 
 void TestFrmInfo::ShowMain() {
   frmMain->show();
@@ -129,24 +121,15 @@ void TestFrmInfo::ShowMain() {
 void TestFrmInfo::initTestCase() { korvane::InitArithmeticEnvironment(); }
 
 void TestFrmInfo::init() {
-  // Every warning fails the test, except the offscreen platform's notes on
-  // window operations it lacks (raise() when a modal window closes).
-  QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support ).*"));
-  korvane::ResetEndingForTesting();
-  korvane::testing::PinFormat(u'.', u',');
-  CreateWindows();
+  korvane::testing::BeginGuiTest();
+  korvane::testing::CreateWindows();
 }
 
 void TestFrmInfo::cleanup() {
-  delete frmInfo;
-  delete frmMain;
+  const QString left = korvane::testing::DestroyWindows();
   QVERIFY(frmMain == nullptr);
   QVERIFY(frmInfo == nullptr);
-  korvane::SetScalingPpiOverride(std::nullopt);
-  korvane::ResetEndingForTesting();
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    QVERIFY2(!w->isVisible(), qPrintable(w->metaObject()->className() + (" " + w->objectName())));
-  }
+  QVERIFY2(left.isEmpty(), qPrintable(left));
 }
 
 void TestFrmInfo::windowLayout_data() {
@@ -163,7 +146,7 @@ void TestFrmInfo::windowLayout() {
   QFETCH(QSize, client);
   QFETCH(QRect, memo);
   korvane::SetScalingPpiOverride(ppi);
-  CreateWindows();
+  korvane::testing::CreateWindows();
   ShowMain();
   QVERIFY(!frmInfo->isVisible());  // hidden until Info is pressed
 

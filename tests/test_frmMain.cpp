@@ -131,17 +131,9 @@ class TestFrmMain : public QObject {
   void arrowDownStepsOnFromTypedGauge();
 
  private:
-  void CreateWindows();
   void ShowMain();
   void CheckLayout(const LayoutFacts& facts);
 };
-
-void TestFrmMain::CreateWindows() {
-  delete frmInfo;
-  delete frmMain;
-  new korvane::TfrmMain;
-  new korvane::TfrmInfo;
-}
 
 void TestFrmMain::ShowMain() {
   frmMain->show();
@@ -151,24 +143,15 @@ void TestFrmMain::ShowMain() {
 void TestFrmMain::initTestCase() { korvane::InitArithmeticEnvironment(); }
 
 void TestFrmMain::init() {
-  // Every warning fails the test, except the offscreen platform's notes on
-  // window operations it lacks (raise() when a modal window closes).
-  QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support ).*"));
-  korvane::ResetEndingForTesting();
-  korvane::testing::PinFormat(u'.', u',');
-  CreateWindows();
+  korvane::testing::BeginGuiTest();
+  korvane::testing::CreateWindows();
 }
 
 void TestFrmMain::cleanup() {
-  delete frmInfo;
-  delete frmMain;
+  const QString left = korvane::testing::DestroyWindows();
   QVERIFY(frmMain == nullptr);
   QVERIFY(frmInfo == nullptr);
-  korvane::SetScalingPpiOverride(std::nullopt);
-  korvane::ResetEndingForTesting();
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    QVERIFY2(!w->isVisible(), qPrintable(w->metaObject()->className() + (" " + w->objectName())));
-  }
+  QVERIFY2(left.isEmpty(), qPrintable(left));
 }
 
 // --- Layout -------------------------------------------------------------------
@@ -220,7 +203,7 @@ void TestFrmMain::layout() {
   QFETCH(double, ppi);
   QFETCH(LayoutFacts, facts);
   korvane::SetScalingPpiOverride(ppi);
-  CreateWindows();
+  korvane::testing::CreateWindows();
   CheckLayout(facts);
 }
 

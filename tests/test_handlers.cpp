@@ -100,7 +100,7 @@ class TestHandlers : public QObject {
   void localeChangeReloadsSeparators();
 
  private:
-  QList<SeenDialog> Seen() const { return answerer_->Seen(); }
+  const QList<SeenDialog>& Seen() const { return answerer_->Seen(); }
   void ChooseGauge(const QString& name);
   QList<QLineEdit*> NumericFields() const;
 

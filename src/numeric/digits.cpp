@@ -94,44 +94,42 @@ int IntegerDigits(std::uint64_t v, char* out) {
 
 }  // namespace
 
-Decomposed Decompose(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+namespace {
+
+// The bit fields of an IEEE binary format with Bits bits in all and
+// FractionBits stored fraction bits.
+template <typename Word, int Bits, int FractionBits>
+Decomposed DecomposeBits(Word bits) {
+  constexpr int kExponentBits = Bits - 1 - FractionBits;
+  constexpr int kMaxBiased = (1 << kExponentBits) - 1;
+  constexpr int kBias = kMaxBiased / 2 + FractionBits;  // value = mantissa * 2^(biased - kBias)
   Decomposed r;
-  r.negative = (bits >> 63U) != 0U;
-  const auto biased = static_cast<int>((bits >> 52U) & 0x7FFU);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52U) - 1U);
-  if (biased == 0x7FF) {
+  r.negative = ((bits >> static_cast<unsigned>(Bits - 1)) & 1U) != 0U;
+  const auto biased =
+      static_cast<int>((bits >> static_cast<unsigned>(FractionBits)) & Word{kMaxBiased});
+  const std::uint64_t fraction = bits & ((Word{1} << static_cast<unsigned>(FractionBits)) - 1U);
+  if (biased == kMaxBiased) {
     r.kind = fraction == 0 ? Kind::kInfinite : Kind::kNaN;
     return r;
   }
-  if (biased == 0) {
+  if (biased == 0) {  // subnormal
     r.mantissa = fraction;
-    r.exponent2 = -1074;
+    r.exponent2 = 1 - kBias;
   } else {
-    r.mantissa = fraction | (std::uint64_t{1} << 52U);
-    r.exponent2 = biased - 1075;
+    r.mantissa = fraction | (std::uint64_t{1} << static_cast<unsigned>(FractionBits));
+    r.exponent2 = biased - kBias;
   }
   return r;
 }
 
+}  // namespace
+
+Decomposed Decompose(double value) {
+  return DecomposeBits<std::uint64_t, 64, 52>(std::bit_cast<std::uint64_t>(value));
+}
+
 Decomposed Decompose(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  Decomposed r;
-  r.negative = (bits >> 31U) != 0U;
-  const auto biased = static_cast<int>((bits >> 23U) & 0xFFU);
-  const std::uint32_t fraction = bits & ((std::uint32_t{1} << 23U) - 1U);
-  if (biased == 0xFF) {
-    r.kind = fraction == 0 ? Kind::kInfinite : Kind::kNaN;
-    return r;
-  }
-  if (biased == 0) {
-    r.mantissa = fraction;
-    r.exponent2 = -149;
-  } else {
-    r.mantissa = fraction | (std::uint32_t{1} << 23U);
-    r.exponent2 = biased - 150;
-  }
-  return r;
+  return DecomposeBits<std::uint32_t, 32, 23>(std::bit_cast<std::uint32_t>(value));
 }
 
 DigitString FromBinary(bool negative, std::uint64_t mantissa, int exponent2, int max_digits) {
