@@ -1,5 +1,6 @@
 #include "u_frmInfo.h"
 
+#include <QApplication>
 #include <QEvent>
 
 #include "app/guard.h"
@@ -47,8 +48,9 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) {
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setTabChangesFocus(true);
-  QFont font = Memo1->font();
-  font.setFamilies({"Comic Sans MS", "Comic Neue"});
+  // The platform's default size, not the design size of the window's text.
+  QFont font = QApplication::font();
+  font.setFamilies({"Comic Sans MS", "Comic Neue", font.family()});
   Memo1->setFont(font);
   Memo1->setPlainText(InfoText());
 }

@@ -174,8 +174,10 @@ void TfrmMain::BindEvents() {
 void TfrmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Centred on the desktop, the rectangle spanned by all monitors, by the
-  // window's outer size.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+  // window's outer size. A window restored from the task bar stays where
+  // the user left it.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!event->spontaneous() && screen != nullptr) {
     const QRect desktop = screen->virtualGeometry();
     const QSize outer = frameGeometry().size();
     move(desktop.left() + (desktop.width() - outer.width()) / 2,

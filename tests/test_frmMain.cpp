@@ -1,6 +1,7 @@
 // The main window as the user meets it: layout and scaling, focus and tab
 // order, result fields, hints, names, the ways the program ends, and the
 // gauge box that fills the wire diameter.
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
@@ -129,6 +130,7 @@ class TestFrmMain : public QObject {
   void gaugeTyped_data();
   void gaugeTyped();
   void arrowDownStepsOnFromTypedGauge();
+  void choosingTheShownGaugeAppliesIt();
 
  private:
   void ShowMain();
@@ -541,6 +543,29 @@ void TestFrmMain::arrowDownStepsOnFromTypedGauge() {
   QCOMPARE(box->currentText(), QString("13"));
   QCOMPARE(box->ItemIndex(), 16);
   QCOMPARE(frmMain->leDia->text(), QString("1.830"));
+}
+
+// At start the box shows "16" while the field holds 1.4: picking "16" from
+// the list is a choice although the text stays the same.
+void TestFrmMain::choosingTheShownGaugeAppliesIt() {
+  ShowMain();
+  korvane::TComboBox* box = frmMain->cbAWG;
+  QCOMPARE(box->currentText(), QString("16"));
+  box->showPopup();
+  QTRY_VERIFY(box->view()->isVisible());
+  QTest::keyClick(box->view(), Qt::Key_Return);
+  QTRY_VERIFY(!box->view()->isVisible());
+  QCOMPARE(frmMain->leDia->text(), QString("1.290"));
+
+  // A different item from the list runs the handler once, not twice.
+  frmMain->leDia->setText("old");
+  box->showPopup();
+  QTRY_VERIFY(box->view()->isVisible());
+  QTest::keyClick(box->view(), Qt::Key_Down);
+  QTest::keyClick(box->view(), Qt::Key_Return);
+  QTRY_VERIFY(!box->view()->isVisible());
+  QCOMPARE(box->currentText(), QString("17"));
+  QCOMPARE(frmMain->leDia->text(), QString("1.150"));
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -94,6 +94,7 @@ class TestHandlers : public QObject {
   void entryFilter_data();
   void entryFilter();
   void pastedAndProgramTextIsNotFiltered();
+  void everyCharacterOfAKeyEventIsFiltered();
   void comboBoxesAreNotFiltered();
 
   void goodResultAfterDismissedError();
@@ -680,6 +681,18 @@ void TestHandlers::entryFilter() {
     QVERIFY2(field->text() == expected,
              qPrintable(field->objectName() + " holds \"" + field->text() + '"'));
   }
+}
+
+// A key event may carry several characters (a compose sequence); each one
+// passes the filter, and only the accepted ones reach the field.
+void TestHandlers::everyCharacterOfAKeyEventIsFiltered() {
+  w_->leFreq->setText("");
+  QKeyEvent mixed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, "1a,2");
+  QApplication::sendEvent(w_->leFreq, &mixed);
+  QCOMPARE(w_->leFreq->text(), QString("12"));
+  QKeyEvent digits(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, "34");
+  QApplication::sendEvent(w_->leFreq, &digits);
+  QCOMPARE(w_->leFreq->text(), QString("1234"));
 }
 
 void TestHandlers::pastedAndProgramTextIsNotFiltered() {

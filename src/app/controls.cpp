@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
+#include <limits>
 
 #include "app/guard.h"
 #include "app/scaling.h"
@@ -19,6 +20,7 @@ TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& 
   setAccessibleName(caption);
   label_->setObjectName(name + "Label");
   label_->setBuddy(this);
+  setMaxLength(std::numeric_limits<int>::max());  // no length limit
   if (!enabled) {
     setEnabled(false);
     setFocusPolicy(Qt::NoFocus);
@@ -44,9 +46,27 @@ TComboBox::TComboBox(QWidget* parent, const QString& name, const QStringList& it
   setCurrentIndex(selected);
   // Connected after the items are in: building the box raises nothing.
   connect(this, &QComboBox::currentTextChanged, this, &TComboBox::TextChanged);
+  connect(this, &QComboBox::activated, this, &TComboBox::Activated);
+  lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+}
+
+void TComboBox::showPopup() {
+  changes_at_popup_ = text_changes_;
+  popup_open_ = true;
+  QComboBox::showPopup();
+}
+
+void TComboBox::Activated(int index) {
+  // Picking the item already shown changes no text, yet it is a choice.
+  const bool from_list = popup_open_;
+  popup_open_ = false;
+  if (!from_list || text_changes_ != changes_at_popup_) return;
+  item_index_ = index;
+  emit Change();
 }
 
 void TComboBox::TextChanged(const QString& text) {
+  ++text_changes_;
   const int match = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
   item_index_ = match;
   if (match >= 0 && match != currentIndex()) {
@@ -97,23 +117,30 @@ bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   const QString text = key_event->text();
-  if (text.isEmpty() || text.size() > 2) return false;
-  const char32_t code = text.toUcs4().value(0);
-  if (text.size() == 2 && !text.at(0).isHighSurrogate()) return false;
-  const bool backspace = code == 8;
-  const bool printable = code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0);
-  if (!backspace && !printable) return false;
-
-  char key = code < 0x80 ? static_cast<char>(code) : '\x80';
-  const char typed = key;
-  Guarded([&] { handler_(watched, key); });
-  if (key == 0) return true;
-  if (key != typed) {
-    // The handler put another character in place of the typed one.
-    if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->insert(QString(QChar(key)));
-    return true;
+  if (text.isEmpty()) return false;
+  // Every delivered character goes through the handler; a key event may
+  // carry several (compose sequences, compressed key events).
+  QString accepted;
+  bool refused = false;
+  for (const char32_t code : text.toUcs4()) {
+    const bool backspace = code == 8;
+    const bool printable = code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0);
+    if (!backspace && !printable) return false;  // navigation and editing keys pass
+    char key = code < 0x80 ? static_cast<char>(code) : '\x80';
+    const char typed = key;
+    Guarded([&] { handler_(watched, key); });
+    if (key == typed) {
+      accepted += QString::fromUcs4(&code, 1);
+    } else {
+      refused = true;
+      if (key != 0) accepted += QChar(key);  // the handler put another character in its place
+    }
   }
-  return false;
+  if (!refused) return false;
+  if (auto* edit = qobject_cast<QLineEdit*>(watched); edit != nullptr && !accepted.isEmpty()) {
+    edit->insert(accepted);
+  }
+  return true;
 }
 
 }  // namespace korvane

@@ -44,15 +44,21 @@ class TComboBox : public QComboBox {
 
   int ItemIndex() const { return item_index_; }
   std::string Text() const { return currentText().toStdString(); }
+  void showPopup() override;
 
  signals:
-  // The text changed, by a choice from the list or by an edit.
+  // The text changed, by a choice from the list or by an edit, or the user
+  // chose the item that was already selected.
   void Change();
 
  private:
   void TextChanged(const QString& text);
+  void Activated(int index);
 
   int item_index_;
+  unsigned text_changes_ = 0;      // counts the text changes
+  unsigned changes_at_popup_ = 0;  // the count when the list last opened
+  bool popup_open_ = false;
 };
 
 // A push button that a focused Enter presses as well as Space.

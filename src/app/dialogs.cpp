@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -67,8 +67,10 @@ void ReportError(const std::string& message) noexcept {
     box.setIcon(QMessageBox::Critical);
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(ErrorDialogText(message)));
-    QPushButton* ok = box.addButton("&OK", QMessageBox::AcceptRole);
-    QPushButton* abort = box.addButton("Abort", QMessageBox::DestructiveRole);
+    // One role for both: every platform button layout keeps them in the
+    // order added, OK on the left.
+    QPushButton* ok = box.addButton("&OK", QMessageBox::ActionRole);
+    QPushButton* abort = box.addButton("Abort", QMessageBox::ActionRole);
     ok->setObjectName("OK");
     abort->setObjectName("Abort");
     box.setDefaultButton(ok);
