@@ -151,6 +151,17 @@ void AppendExponentDigits(std::string& out, int e, int min_width) {
   out.append(buf, end);
 }
 
+// The character of digit i of the string; positions the string does not
+// reach, on either side, are zeros.
+char DigitAt(const DigitString& ds, int i) {
+  return (i >= 0 && i < ds.n) ? static_cast<char>('0' + ds.d[i]) : '0';
+}
+
+// Digits from..to-1 of the string, zero-padded where it does not reach.
+void AppendDigits(std::string& out, const DigitString& ds, int from, int to) {
+  for (int i = from; i < to; ++i) out += DigitAt(ds, i);
+}
+
 std::string General(DigitString ds, int precision) {
   if (ds.n == 0) return "0";
   while (ds.n > 0 && ds.d[ds.n - 1] == 0) --ds.n;
@@ -160,10 +171,10 @@ std::string General(DigitString ds, int precision) {
   out.reserve(32);
   if (ds.negative) out += '-';
   if (e >= precision || e <= -6) {
-    out += static_cast<char>('0' + ds.d[0]);
+    out += DigitAt(ds, 0);
     if (ds.n > 1) {
       out += dec;
-      for (int i = 1; i < ds.n; ++i) out += static_cast<char>('0' + ds.d[i]);
+      AppendDigits(out, ds, 1, ds.n);
     }
     out += 'E';
     if (e < 0) out += '-';
@@ -173,14 +184,13 @@ std::string General(DigitString ds, int precision) {
   if (e < 0) {
     out += '0';
     out += dec;
-    out.append(static_cast<std::size_t>(-e - 1), '0');
-    for (int i = 0; i < ds.n; ++i) out += static_cast<char>('0' + ds.d[i]);
+    AppendDigits(out, ds, e + 1, ds.n);  // the -e-1 zeros after the point, then the digits
     return out;
   }
-  for (int i = 0; i <= e; ++i) out += i < ds.n ? static_cast<char>('0' + ds.d[i]) : '0';
+  AppendDigits(out, ds, 0, e + 1);
   if (ds.n > e + 1) {
     out += dec;
-    for (int i = e + 1; i < ds.n; ++i) out += static_cast<char>('0' + ds.d[i]);
+    AppendDigits(out, ds, e + 1, ds.n);
   }
   return out;
 }
@@ -339,9 +349,9 @@ std::string FormatFixed(double value, int decimals) {
     digits::Shorten(two, 2);
     out.reserve(12);
     if (d.negative) out += '-';
-    out += static_cast<char>('0' + two.d[0]);
+    out += DigitAt(two, 0);
     out += dec;
-    out += two.n > 1 ? static_cast<char>('0' + two.d[1]) : '0';
+    out += DigitAt(two, 1);
     out += 'E';
     const int e = two.p - 1;
     out += e < 0 ? '-' : '+';
@@ -352,14 +362,11 @@ std::string FormatFixed(double value, int decimals) {
     if (ds.n == 0 || ds.p <= 0) {
       out += '0';
     } else {
-      for (int i = 0; i < ds.p; ++i) out += i < ds.n ? static_cast<char>('0' + ds.d[i]) : '0';
+      AppendDigits(out, ds, 0, ds.p);
     }
     if (decimals > 0) {
       out += dec;
-      for (int pos = 1; pos <= decimals; ++pos) {
-        const int index = ds.p + pos - 1;  // 0-based index into the digits
-        out += (index >= 0 && index < ds.n) ? static_cast<char>('0' + ds.d[index]) : '0';
-      }
+      AppendDigits(out, ds, ds.p, ds.p + decimals);
     }
   }
   DropSignOfZero(out);
