@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 
+#include "app/controls.h"
 #include "app/guard.h"
 #include "app/regional.h"
 #include "app/scaling.h"
@@ -62,12 +63,7 @@ TfrmInfo::~TfrmInfo() {
 void TfrmInfo::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Centred over the main window at every opening.
-  if (frmMain != nullptr) {
-    const QRect owner = frmMain->frameGeometry();
-    const QSize outer = frameGeometry().size();
-    move(owner.left() + (owner.width() - outer.width()) / 2,
-         owner.top() + (owner.height() - outer.height()) / 2);
-  }
+  if (frmMain != nullptr) CentreOn(*this, frmMain->frameGeometry());
   Memo1->setFocus(Qt::ActiveWindowFocusReason);
 }
 

@@ -177,12 +177,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
   // window's outer size. A window restored from the task bar stays where
   // the user left it.
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!event->spontaneous() && screen != nullptr) {
-    const QRect desktop = screen->virtualGeometry();
-    const QSize outer = frameGeometry().size();
-    move(desktop.left() + (desktop.width() - outer.width()) / 2,
-         desktop.top() + (desktop.height() - outer.height()) / 2);
-  }
+  if (!event->spontaneous() && screen != nullptr) CentreOn(*this, screen->virtualGeometry());
   if (focusWidget() == nullptr) leFreq->setFocus(Qt::ActiveWindowFocusReason);
 }
 

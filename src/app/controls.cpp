@@ -97,6 +97,12 @@ void TButton::keyPressEvent(QKeyEvent* event) {
   QPushButton::keyPressEvent(event);
 }
 
+void CentreOn(QWidget& window, const QRect& area) {
+  const QSize outer = window.frameGeometry().size();
+  window.move(area.left() + (area.width() - outer.width()) / 2,
+              area.top() + (area.height() - outer.height()) / 2);
+}
+
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const Scaler& scale,
                   int left, int top) {
   auto* label = new QLabel(caption, parent);

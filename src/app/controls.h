@@ -72,6 +72,10 @@ class TButton : public QPushButton {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
+// Moves a window so that its outer rectangle, frame included, is centred on
+// area (whole pixels, the halves rounded towards the area's top left).
+void CentreOn(QWidget& window, const QRect& area);
+
 // A plain label that sizes itself to its text.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const Scaler& scale,
                   int left, int top);

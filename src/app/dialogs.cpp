@@ -9,6 +9,7 @@
 #include <QShowEvent>
 
 #include "app/apptitle.h"
+#include "app/controls.h"
 #include "app/guard.h"
 #include "u_frmMain.h"
 
@@ -25,11 +26,7 @@ class TScreenCentredMessageBox : public QMessageBox {
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
     QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.left() + (area.width() - outer.width()) / 2,
-         area.top() + (area.height() - outer.height()) / 2);
+    if (screen != nullptr) CentreOn(*this, screen->geometry());
   }
 };
 
@@ -48,6 +45,24 @@ void ExecAndRestoreFocus(QMessageBox& box) {
   if (focus != nullptr) focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+// What both message boxes share: modal over every window, the application
+// title, plain text, and an "&OK" button that is the default and also
+// answers Escape and the close box. Buttons take one role, so every
+// platform button layout keeps them in the order added, OK on the left.
+void PrepareBox(QMessageBox& box, const char* name, QMessageBox::Icon icon,
+                const std::string& text) {
+  box.setObjectName(name);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setWindowTitle(QString::fromStdString(ApplicationTitle()));
+  box.setIcon(icon);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(QString::fromStdString(text));
+  QPushButton* ok = box.addButton("&OK", QMessageBox::ActionRole);
+  ok->setObjectName("OK");
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+}
+
 }  // namespace
 
 std::string ErrorDialogText(const std::string& message) {
@@ -61,20 +76,9 @@ void ReportError(const std::string& message) noexcept {
   if (IsEnding()) return;
   try {
     TScreenCentredMessageBox box(Owner());
-    box.setObjectName("ErrorDialog");
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowTitle(QString::fromStdString(ApplicationTitle()));
-    box.setIcon(QMessageBox::Critical);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromStdString(ErrorDialogText(message)));
-    // One role for both: every platform button layout keeps them in the
-    // order added, OK on the left.
-    QPushButton* ok = box.addButton("&OK", QMessageBox::ActionRole);
+    PrepareBox(box, "ErrorDialog", QMessageBox::Critical, ErrorDialogText(message));
     QPushButton* abort = box.addButton("Abort", QMessageBox::ActionRole);
-    ok->setObjectName("OK");
     abort->setObjectName("Abort");
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
     ExecAndRestoreFocus(box);
     if (box.clickedButton() == abort) EndProgram();
   } catch (...) {
@@ -85,16 +89,7 @@ void ReportError(const std::string& message) noexcept {
 
 void ShowNotice(const std::string& text) {
   QMessageBox box(Owner());
-  box.setObjectName("NoticeBox");
-  box.setWindowModality(Qt::ApplicationModal);
-  box.setWindowTitle(QString::fromStdString(ApplicationTitle()));
-  box.setIcon(QMessageBox::NoIcon);
-  box.setTextFormat(Qt::PlainText);
-  box.setText(QString::fromStdString(text));
-  QPushButton* ok = box.addButton("&OK", QMessageBox::AcceptRole);
-  ok->setObjectName("OK");
-  box.setDefaultButton(ok);
-  box.setEscapeButton(ok);
+  PrepareBox(box, "NoticeBox", QMessageBox::NoIcon, text);
   ExecAndRestoreFocus(box);
 }
 
