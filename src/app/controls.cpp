@@ -51,8 +51,8 @@ TComboBox::TComboBox(QWidget* parent, const QString& name, const QStringList& it
 }
 
 void TComboBox::showPopup() {
-  changes_at_popup_ = text_changes_;
   popup_open_ = true;
+  text_changed_since_popup_ = false;
   QComboBox::showPopup();
 }
 
@@ -60,13 +60,13 @@ void TComboBox::Activated(int index) {
   // Picking the item already shown changes no text, yet it is a choice.
   const bool from_list = popup_open_;
   popup_open_ = false;
-  if (!from_list || text_changes_ != changes_at_popup_) return;
+  if (!from_list || text_changed_since_popup_) return;
   item_index_ = index;
   emit Change();
 }
 
 void TComboBox::TextChanged(const QString& text) {
-  ++text_changes_;
+  text_changed_since_popup_ = true;
   const int match = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
   item_index_ = match;
   if (match >= 0 && match != currentIndex()) {

@@ -56,9 +56,8 @@ class TComboBox : public QComboBox {
   void Activated(int index);
 
   int item_index_;
-  unsigned text_changes_ = 0;      // counts the text changes
-  unsigned changes_at_popup_ = 0;  // the count when the list last opened
-  bool popup_open_ = false;
+  bool popup_open_ = false;  // the list was opened and no item activated since
+  bool text_changed_since_popup_ = false;
 };
 
 // A push button that a focused Enter presses as well as Space.
