@@ -6,24 +6,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
-#include <fstream>
-#include <string>
+
+#include "procstatus.h"
 
 namespace korvane::bench {
-
-inline long PeakResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      long kib = 0;
-      status >> kib;
-      return kib;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return -1;
-}
 
 // Runs as the application object is constructed; the zero timer fires at the
 // first pass of the first event loop, after the window has been shown.

@@ -8,8 +8,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <cfenv>
-#include <fstream>
 
+#include "../bench/procstatus.h"
 #include "app/guard.h"
 #include "guitest.h"
 #include "u_frmInfo.h"
@@ -18,20 +18,6 @@
 using namespace korvane;
 
 namespace {
-
-long PeakResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      long kib = 0;
-      status >> kib;
-      return kib;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return -1;
-}
 
 quint32 EnvNumber(const char* name, quint32 fallback) {
   bool ok = false;
@@ -91,7 +77,7 @@ void SoakTest::randomStream() {
   long peak_after_warm_up = 0;
   quint32 done = 0;
   for (; done < events && clock.elapsed() < 240000; ++done) {
-    if (done == 1000) peak_after_warm_up = PeakResidentKiB();
+    if (done == 1000) peak_after_warm_up = bench::PeakResidentKiB();
     std::feclearexcept(FE_ALL_EXCEPT);
     const QStringList before = snapshot();
     int may_change = -1;  // index into the snapshot the event may edit
@@ -151,7 +137,7 @@ void SoakTest::randomStream() {
   for (const auto& seen : answerer.Seen()) {
     QVERIFY2(IsKnownMessage(seen.text), qPrintable(seen.text));
   }
-  const long peak_at_end = PeakResidentKiB();
+  const long peak_at_end = bench::PeakResidentKiB();
   qInfo("%u events in %lld ms, %lld dialogs, peak RSS %ld KiB after 1000, %ld KiB at the end", done,
         clock.elapsed(), static_cast<long long>(answerer.Seen().size()), peak_after_warm_up,
         peak_at_end);
