@@ -52,13 +52,21 @@ inline void CreateWindows() {
   new TfrmInfo;
 }
 
+// Shows the main window and waits until it is on the screen.
+inline bool ShowMainWindow() {
+  frmMain->show();
+  return QTest::qWaitForWindowExposed(frmMain);
+}
+
 // Destroys both windows and undoes what a test may have overridden. Returns
-// the first top-level window that is still visible, or an empty string.
+// what is left behind (a window reference still set, a top-level window
+// still visible), or an empty string.
 inline QString DestroyWindows() {
   delete frmInfo;
   delete frmMain;
   SetScalingPpiOverride(std::nullopt);
   ResetEndingForTesting();
+  if (frmMain != nullptr || frmInfo != nullptr) return "a window reference is still set";
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->isVisible()) return w->metaObject()->className() + (" " + w->objectName());
   }

@@ -110,13 +110,7 @@ class TestFrmInfo : public QObject {
   void closingHidesAndKeepsTypedText();
 
  private:
-  void ShowMain();
 };
-
-void TestFrmInfo::ShowMain() {
-  frmMain->show();
-  QVERIFY(QTest::qWaitForWindowExposed(frmMain));
-}
 
 void TestFrmInfo::initTestCase() { korvane::InitArithmeticEnvironment(); }
 
@@ -127,8 +121,6 @@ void TestFrmInfo::init() {
 
 void TestFrmInfo::cleanup() {
   const QString left = korvane::testing::DestroyWindows();
-  QVERIFY(frmMain == nullptr);
-  QVERIFY(frmInfo == nullptr);
   QVERIFY2(left.isEmpty(), qPrintable(left));
 }
 
@@ -147,7 +139,7 @@ void TestFrmInfo::windowLayout() {
   QFETCH(QRect, memo);
   korvane::SetScalingPpiOverride(ppi);
   korvane::testing::CreateWindows();
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   QVERIFY(!frmInfo->isVisible());  // hidden until Info is pressed
 
   QCOMPARE(frmInfo->windowTitle(), QString("frmInfo"));
@@ -193,7 +185,7 @@ void TestFrmInfo::textAndFont() {
 }
 
 void TestFrmInfo::infoOpensModalCentredAndFocused() {
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   SeenOpen seen;
   {
     korvane::testing::ModalAnswerer answerer;
@@ -219,7 +211,7 @@ void TestFrmInfo::infoOpensModalCentredAndFocused() {
 // Run inside the application's own event loop, where a click on Exit that got
 // through would end the loop.
 void TestFrmInfo::mainWindowBlockedWhileOpen() {
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   QSignalSpy exitClicked(frmMain->Button3, &QAbstractButton::clicked);
   QSignalSpy infoClicked(frmMain->Button4, &QAbstractButton::clicked);
   int exitClicksWhileOpen = -1;
@@ -251,7 +243,7 @@ void TestFrmInfo::mainWindowBlockedWhileOpen() {
 }
 
 void TestFrmInfo::closingHidesAndKeepsTypedText() {
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   const QPointer<korvane::TfrmInfo> window = frmInfo;
   const QString typed = "73 de the test";
   SeenOpen first;

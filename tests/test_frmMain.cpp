@@ -133,14 +133,8 @@ class TestFrmMain : public QObject {
   void choosingTheShownGaugeAppliesIt();
 
  private:
-  void ShowMain();
   void CheckLayout(const LayoutFacts& facts);
 };
-
-void TestFrmMain::ShowMain() {
-  frmMain->show();
-  QVERIFY(QTest::qWaitForWindowExposed(frmMain));
-}
 
 void TestFrmMain::initTestCase() { korvane::InitArithmeticEnvironment(); }
 
@@ -151,15 +145,13 @@ void TestFrmMain::init() {
 
 void TestFrmMain::cleanup() {
   const QString left = korvane::testing::DestroyWindows();
-  QVERIFY(frmMain == nullptr);
-  QVERIFY(frmInfo == nullptr);
   QVERIFY2(left.isEmpty(), qPrintable(left));
 }
 
 // --- Layout -------------------------------------------------------------------
 
 void TestFrmMain::CheckLayout(const LayoutFacts& facts) {
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   QCOMPARE(frmMain->size(), facts.client);
   QCOMPARE(frmMain->leFreq->geometry(), facts.leFreq);
   QCOMPARE(frmMain->cbAWG->geometry(), facts.cbAWG);
@@ -225,7 +217,7 @@ void TestFrmMain::windowIsFixedSizeWithoutMaximise() {
   QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
   QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
   QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   const QSize size = frmMain->size();
   QCOMPARE(frmMain->minimumSize(), size);
   QCOMPARE(frmMain->maximumSize(), size);
@@ -236,13 +228,13 @@ void TestFrmMain::windowIsFixedSizeWithoutMaximise() {
 // --- Focus ----------------------------------------------------------------------
 
 void TestFrmMain::startFocusInFrequency() {
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   // The middle panel's field, although the top panel stands above it.
   QTRY_COMPARE(FocusName(), QString("leFreq"));
 }
 
 void TestFrmMain::tabCycle() {
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   QTRY_COMPARE(FocusName(), QString("leFreq"));
   const QStringList cycle = {"Button1", "leImp",       "leFreq1",   "leFreq2", "Button2", "cbAWG",
                              "leDia",   "leDipoleFrq", "ComboBox1", "Button3", "Button4", "leFreq"};
@@ -253,7 +245,7 @@ void TestFrmMain::tabCycle() {
 }
 
 void TestFrmMain::resultFieldsTakeNoFocus() {
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   QTRY_COMPARE(FocusName(), QString("leFreq"));
   for (korvane::TLabeledEdit* field :
        {frmMain->leDipoleLen, frmMain->leAvst, frmMain->leRatio, frmMain->leAvst2}) {
@@ -390,7 +382,7 @@ void TestFrmMain::programEndsWithZero_data() {
 
 void TestFrmMain::programEndsWithZero() {
   QFETCH(bool, viaExit);
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   korvane::testing::ModalAnswerer answerer;
   QTimer::singleShot(0, frmMain, [viaExit] {
     if (viaExit) {
@@ -415,7 +407,7 @@ void TestFrmMain::focusedButtonPressedByKey_data() {
 void TestFrmMain::focusedButtonPressedByKey() {
   QFETCH(int, key);
   QFETCH(Qt::KeyboardModifiers, modifiers);
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   QTRY_COMPARE(FocusName(), QString("leFreq"));
   korvane::testing::ModalAnswerer answerer;  // closes the info window that Info opens
   // Info comes last: the window it opens takes the focus away.
@@ -432,7 +424,7 @@ void TestFrmMain::focusedButtonPressedByKey() {
 }
 
 void TestFrmMain::velocityChoiceRunsNothing() {
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   korvane::testing::ModalAnswerer answerer;
   const auto fields = frmMain->findChildren<korvane::TLabeledEdit*>();
   QStringList before;
@@ -516,7 +508,7 @@ void TestFrmMain::gaugeTyped() {
   QFETCH(QString, typed);
   QFETCH(int, itemIndex);
   QFETCH(QString, diameter);
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   korvane::TComboBox* box = frmMain->cbAWG;
   box->setFocus(Qt::TabFocusReason);
   box->lineEdit()->selectAll();
@@ -532,7 +524,7 @@ void TestFrmMain::gaugeTyped() {
 }
 
 void TestFrmMain::arrowDownStepsOnFromTypedGauge() {
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   korvane::TComboBox* box = frmMain->cbAWG;
   box->setFocus(Qt::TabFocusReason);
   box->lineEdit()->selectAll();
@@ -548,7 +540,7 @@ void TestFrmMain::arrowDownStepsOnFromTypedGauge() {
 // At start the box shows "16" while the field holds 1.4: picking "16" from
 // the list is a choice although the text stays the same.
 void TestFrmMain::choosingTheShownGaugeAppliesIt() {
-  ShowMain();
+  QVERIFY(korvane::testing::ShowMainWindow());
   korvane::TComboBox* box = frmMain->cbAWG;
   QCOMPARE(box->currentText(), QString("16"));
   box->showPopup();
