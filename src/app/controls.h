@@ -22,7 +22,6 @@ class TLabeledEdit : public QLineEdit {
   TLabeledEdit(QWidget* parent, const QString& name, const QString& caption, bool enabled);
 
   void Place(const Scaler& scale, int left, int top, int width, int height);
-  QLabel* EditLabel() const { return label_; }
 
   std::string Text() const { return text().toStdString(); }
   // Writing a different text raises textChanged at once; the same text

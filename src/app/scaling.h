@@ -23,7 +23,6 @@ class Scaler {
   int operator()(int design) const;
   QRect Rect(int left, int top, int width, int height) const;
   QSize Size(int width, int height) const;
-  double Factor() const { return factor_; }
   // A sans font at the design's text size (9 points at 120 PPI, that
   // is 15 pixels), scaled like every other design value. The layout is fixed,
   // so text has to keep the size it was laid out for.
