@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app/regional.h"
+#include "ui/regional.h"
 #include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"

@@ -1,13 +1,11 @@
 #include "u_frmInfo.h"
 
 #include <QApplication>
-#include <QEvent>
+#include <QShowEvent>
 
-#include "app/controls.h"
-#include "app/guard.h"
-#include "app/regional.h"
-#include "app/scaling.h"
-#include "u_frmMain.h"
+#include "ui/guard.h"
+#include "ui/placement.h"
+#include "ui/scaling.h"
 
 namespace korvane {
 
@@ -60,16 +58,17 @@ TfrmInfo::~TfrmInfo() {
   if (frmInfo == this) frmInfo = nullptr;
 }
 
-void TfrmInfo::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  // Centred over the main window at every opening.
-  if (frmMain != nullptr) CentreOn(*this, frmMain->frameGeometry());
-  Memo1->setFocus(Qt::ActiveWindowFocusReason);
+void TfrmInfo::OpenOver(const QRect& area) {
+  centre_area_ = area;
+  const EventLoopScope loop;
+  exec();
 }
 
-void TfrmInfo::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) Guarded([] { LoadNumberFormat(); });
-  QDialog::changeEvent(event);
+void TfrmInfo::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Centred at every opening; the user may have dragged it elsewhere.
+  if (!event->spontaneous() && centre_area_.isValid()) CentreOn(*this, centre_area_);
+  Memo1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 }  // namespace korvane

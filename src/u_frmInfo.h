@@ -13,11 +13,17 @@ class TfrmInfo : public QDialog {
   explicit TfrmInfo(QWidget* parent = nullptr);
   ~TfrmInfo() override;
 
+  // Shows the window modally, centred on area (the outer rectangle of the
+  // window it is opened from), and returns when the user has closed it.
+  void OpenOver(const QRect& area);
+
   QPlainTextEdit* Memo1;
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void changeEvent(QEvent* event) override;
+
+ private:
+  QRect centre_area_;
 };
 
 // The info window, created hidden at start-up; hidden again, never

@@ -6,14 +6,15 @@
 #include <QIcon>
 #include <QScreen>
 
-#include "app/dialogs.h"
-#include "app/guard.h"
-#include "app/regional.h"
-#include "app/scaling.h"
 #include "calc/antenna.h"
 #include "calc/gauge.h"
 #include "numeric/numbertext.h"
 #include "u_frmInfo.h"
+#include "ui/dialogs.h"
+#include "ui/ending.h"
+#include "ui/guard.h"
+#include "ui/placement.h"
+#include "ui/scaling.h"
 
 namespace korvane {
 
@@ -63,6 +64,7 @@ constexpr int kGaugeStart = 19;    // "16"
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
   frmMain = this;
+  SetDialogOwner(this);
   BuildLayout();
   BindEvents();
   Guarded([this] { FormCreate(this); });
@@ -86,37 +88,33 @@ void TfrmMain::BuildLayout() {
 
   QWidget* top = MakePanel(this, GroupBox3, "GroupBox3", "Driven dipole and wire tools", s,
                            {10, 8, 591, 120}, {587, 95});
-  leDipoleFrq = new TLabeledEdit(top, "leDipoleFrq", "Dipole at", true);
+  leDipoleFrq = new TLabeledEdit(top, "leDipoleFrq", "Dipole at", FieldKind::kEntry);
   leDipoleFrq->Place(s, 70, 7, 100, 28);
   Label9 = MakeLabel(top, "Label9", "MHz", s, 173, 10);
   Label11 = MakeLabel(top, "Label11", "Velocity", s, 215, 10);
-  ComboBox1 = new TComboBox(top, "ComboBox1", VelocityItems(), kVelocityStart);
+  ComboBox1 = new TComboBox(top, "ComboBox1", Label11, VelocityItems(), kVelocityStart);
   ComboBox1->setGeometry(s.Rect(273, 7, 57, 28));
-  ComboBox1->setAccessibleName("Velocity");
-  Label11->setBuddy(ComboBox1);
   Label12 = MakeLabel(top, "Label12", "%", s, 337, 10);
-  leDipoleLen = new TLabeledEdit(top, "leDipoleLen", "Dipole length", false);
+  leDipoleLen = new TLabeledEdit(top, "leDipoleLen", "Dipole length", FieldKind::kResult);
   leDipoleLen->Place(s, 449, 7, 80, 28);
   Label8 = MakeLabel(top, "Label8", "meters", s, 533, 10);
-  leDia = new TLabeledEdit(top, "leDia", "Wire diameter", true);
+  leDia = new TLabeledEdit(top, "leDia", "Wire diameter", FieldKind::kEntry);
   leDia->Place(s, 104, 56, 100, 28);
   leDia->setToolTip("Wire diameter of the parasitic element");
   leDia->setAccessibleDescription("Wire diameter of the parasitic element");
   Label3 = MakeLabel(top, "Label3", "mm", s, 208, 60);
   Label7 = MakeLabel(top, "Label7", "AWG", s, 251, 60);
-  cbAWG = new TComboBox(top, "cbAWG", GaugeItems(), kGaugeStart);
+  cbAWG = new TComboBox(top, "cbAWG", Label7, GaugeItems(), kGaugeStart);
   cbAWG->setGeometry(s.Rect(288, 56, 54, 28));
-  cbAWG->setAccessibleName("AWG");
-  Label7->setBuddy(cbAWG);
 
   QWidget* middle =
       MakePanel(this, GroupBox1, "GroupBox1",
                 "Distance between active antenna and parasitic element (Multiband antenna)", s,
                 {10, 138, 591, 115}, {587, 90});
-  leFreq = new TLabeledEdit(middle, "leFreq", "Frequency", true);
+  leFreq = new TLabeledEdit(middle, "leFreq", "Frequency", FieldKind::kEntry);
   leFreq->Place(s, 104, 9, 100, 28);
   Label2 = MakeLabel(middle, "Label2", "MHz", s, 208, 14);
-  leAvst = new TLabeledEdit(middle, "leAvst", "Distance", false);
+  leAvst = new TLabeledEdit(middle, "leAvst", "Distance", FieldKind::kResult);
   leAvst->Place(s, 392, 9, 100, 28);
   Label13 = MakeLabel(middle, "Label13", "mm", s, 499, 14);
   Button1 = new TButton(middle, "Button1", "Calculate!");
@@ -126,20 +124,21 @@ void TfrmMain::BuildLayout() {
       MakePanel(this, GroupBox2, "GroupBox2",
                 "Distance between active antenna and parasitic element (extend antenna bandwidth)",
                 s, {10, 263, 591, 191}, {587, 166});
-  leImp = new TLabeledEdit(bottom, "leImp", "Impedance", true);
+  leImp = new TLabeledEdit(bottom, "leImp", "Impedance", FieldKind::kEntry);
   leImp->Place(s, 211, 24, 100, 28);
   leImp->setText("50");
   Label6 = MakeLabel(bottom, "Label6", "Ohm", s, 321, 29);
   Label1 = MakeLabel(bottom, "Label1", "F2/F1 should be < 1.3", s, 406, 33);
-  leFreq1 = new TLabeledEdit(bottom, "leFreq1", "Frequency active element (F1)", true);
+  leFreq1 = new TLabeledEdit(bottom, "leFreq1", "Frequency active element (F1)", FieldKind::kEntry);
   leFreq1->Place(s, 211, 56, 100, 28);
   Label4 = MakeLabel(bottom, "Label4", "MHz", s, 319, 60);
-  leRatio = new TLabeledEdit(bottom, "leRatio", "F2/F1", false);
+  leRatio = new TLabeledEdit(bottom, "leRatio", "F2/F1", FieldKind::kResult);
   leRatio->Place(s, 448, 56, 100, 28);
-  leFreq2 = new TLabeledEdit(bottom, "leFreq2", "Frequency extra resonator (F2)", true);
+  leFreq2 =
+      new TLabeledEdit(bottom, "leFreq2", "Frequency extra resonator (F2)", FieldKind::kEntry);
   leFreq2->Place(s, 211, 92, 100, 28);
   Label5 = MakeLabel(bottom, "Label5", "MHz", s, 321, 94);
-  leAvst2 = new TLabeledEdit(bottom, "leAvst2", "Distance", false);
+  leAvst2 = new TLabeledEdit(bottom, "leAvst2", "Distance", FieldKind::kResult);
   leAvst2->Place(s, 448, 92, 100, 28);
   Label14 = MakeLabel(bottom, "Label14", "mm", s, 553, 94);
   Button2 = new TButton(bottom, "Button2", "Calculate!");
@@ -187,18 +186,13 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
-void TfrmMain::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) Guarded([] { LoadNumberFormat(); });
-  QWidget::changeEvent(event);
-}
-
 // --- Handlers ------------------------------------------------------------------
 
 void TfrmMain::Button3Click(QObject* /*Sender*/) { QCoreApplication::quit(); }
 
 void TfrmMain::Button4Click(QObject* /*Sender*/) {
   if (frmInfo == nullptr) return;
-  frmInfo->exec();
+  frmInfo->OpenOver(frameGeometry());
   // Back to the main window, whatever the window system does on its own.
   if (!IsEnding() && isVisible()) activateWindow();
 }

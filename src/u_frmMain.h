@@ -5,7 +5,7 @@
 #include <QGroupBox>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/controls.h"
 
 namespace korvane {
 
@@ -69,7 +69,6 @@ class TfrmMain : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void BuildLayout();

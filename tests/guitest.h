@@ -16,9 +16,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/guard.h"
-#include "app/regional.h"
-#include "app/scaling.h"
+#include "ui/guard.h"
+#include "ui/regional.h"
+#include "ui/scaling.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/apptitle.h"
-#include "app/dialogs.h"
-#include "app/guard.h"
+#include "ui/apptitle.h"
+#include "ui/dialogs.h"
+#include "ui/guard.h"
 #include "guitest.h"
 #include "numeric/checked.h"
 #include "numeric/errors.h"

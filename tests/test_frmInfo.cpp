@@ -10,8 +10,8 @@
 #include <QtTest>
 #include <optional>
 
-#include "app/guard.h"
-#include "app/scaling.h"
+#include "ui/guard.h"
+#include "ui/scaling.h"
 #include "guitest.h"
 #include "numeric/checked.h"
 #include "u_frmInfo.h"

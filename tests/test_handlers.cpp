@@ -7,8 +7,8 @@
 #include <cfenv>
 #include <memory>
 
-#include "app/guard.h"
-#include "app/regional.h"
+#include "ui/guard.h"
+#include "ui/regional.h"
 #include "calc/antenna.h"
 #include "guitest.h"
 #include "numeric/checked.h"

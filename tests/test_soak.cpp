@@ -10,7 +10,7 @@
 #include <cfenv>
 
 #include "../bench/procstatus.h"
-#include "app/guard.h"
+#include "ui/guard.h"
 #include "guitest.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"

@@ -2,11 +2,11 @@
 
 #include <QApplication>
 
-#include "app/guard.h"
-#include "app/regional.h"
 #include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
+#include "ui/guard.h"
+#include "ui/regional.h"
 
 namespace korvane {
 

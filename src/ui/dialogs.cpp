@@ -1,4 +1,4 @@
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -8,10 +8,10 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "app/apptitle.h"
-#include "app/controls.h"
-#include "app/guard.h"
-#include "u_frmMain.h"
+#include "ui/apptitle.h"
+#include "ui/ending.h"
+#include "ui/guard.h"
+#include "ui/placement.h"
 
 namespace korvane {
 namespace {
@@ -30,7 +30,10 @@ class TScreenCentredMessageBox : public QMessageBox {
   }
 };
 
-QWidget* Owner() { return frmMain; }
+QPointer<QWidget>& Owner() {
+  static QPointer<QWidget> owner;
+  return owner;
+}
 
 // Runs a message box modally and then gives the window that was active and
 // the control that had the keyboard focus back, so the user can go on typing
@@ -39,7 +42,10 @@ QWidget* Owner() { return frmMain; }
 void ExecAndRestoreFocus(QMessageBox& box) {
   const QPointer<QWidget> active = QApplication::activeWindow();
   const QPointer<QWidget> focus = QApplication::focusWidget();
-  box.exec();
+  {
+    const EventLoopScope loop;
+    box.exec();
+  }
   if (IsEnding() || active == nullptr) return;
   active->activateWindow();
   if (focus != nullptr) focus->setFocus(Qt::ActiveWindowFocusReason);
@@ -64,6 +70,8 @@ void PrepareBox(QMessageBox& box, const char* name, QMessageBox::Icon icon,
 }
 
 }  // namespace
+
+void SetDialogOwner(QWidget* owner) { Owner() = owner; }
 
 std::string ErrorDialogText(const std::string& message) {
   std::string first = message;

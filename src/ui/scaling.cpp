@@ -1,4 +1,4 @@
-#include "app/scaling.h"
+#include "ui/scaling.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,11 +1,12 @@
-#include "app/controls.h"
+#include "ui/controls.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <limits>
 
-#include "app/guard.h"
-#include "app/scaling.h"
+#include "ui/ending.h"
+#include "ui/guard.h"
+#include "ui/scaling.h"
 
 namespace korvane {
 
@@ -14,17 +15,22 @@ constexpr int kLabelGap = 3;  // design pixels between a caption and its field
 }
 
 TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& caption,
-                           bool enabled)
+                           FieldKind kind)
     : QLineEdit(parent), label_(new QLabel(caption, parent)) {
   setObjectName(name);
   setAccessibleName(caption);
   label_->setObjectName(name + "Label");
   label_->setBuddy(this);
   setMaxLength(std::numeric_limits<int>::max());  // no length limit
-  if (!enabled) {
+  if (kind == FieldKind::kResult) {
     setEnabled(false);
     setFocusPolicy(Qt::NoFocus);
   }
+}
+
+void TLabeledEdit::SetText(const std::string& text) {
+  setText(QString::fromStdString(text));
+  RethrowHandedBackError();
 }
 
 void TLabeledEdit::Place(const Scaler& scale, int left, int top, int width, int height) {
@@ -35,9 +41,12 @@ void TLabeledEdit::Place(const Scaler& scale, int left, int top, int width, int 
                field.top() + (field.height() - label_->height()) / 2);
 }
 
-TComboBox::TComboBox(QWidget* parent, const QString& name, const QStringList& items, int selected)
+TComboBox::TComboBox(QWidget* parent, const QString& name, QLabel* caption,
+                     const QStringList& items, int selected)
     : QComboBox(parent), item_index_(selected) {
   setObjectName(name);
+  setAccessibleName(caption->text());
+  caption->setBuddy(this);
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   setMaxVisibleItems(8);
@@ -95,12 +104,6 @@ void TButton::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QPushButton::keyPressEvent(event);
-}
-
-void CentreOn(QWidget& window, const QRect& area) {
-  const QSize outer = window.frameGeometry().size();
-  window.move(area.left() + (area.width() - outer.width()) / 2,
-              area.top() + (area.height() - outer.height()) / 2);
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const Scaler& scale,

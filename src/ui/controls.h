@@ -12,21 +12,26 @@ namespace korvane {
 
 class Scaler;
 
+// An entry field takes the user's typing; a result field is written only by
+// handlers: disabled, greyed, not focusable, not selectable.
+enum class FieldKind { kEntry, kResult };
+
 // A one-line text field with its caption label standing to its left: the
 // label's right edge lies a gap left of the field, centred vertically on it.
-// A result field is disabled: greyed, not focusable, not selectable.
+// The label is the field's buddy and gives it its accessible name.
 class TLabeledEdit : public QLineEdit {
   Q_OBJECT
 
  public:
-  TLabeledEdit(QWidget* parent, const QString& name, const QString& caption, bool enabled);
+  TLabeledEdit(QWidget* parent, const QString& name, const QString& caption, FieldKind kind);
 
   void Place(const Scaler& scale, int left, int top, int width, int height);
 
   std::string Text() const { return text().toStdString(); }
-  // Writing a different text raises textChanged at once; the same text
-  // raises nothing.
-  void SetText(const std::string& text) { setText(QString::fromStdString(text)); }
+  // Writing a different text raises textChanged at once, and an error of
+  // the handler that it ran ends the caller here (see RethrowHandedBackError);
+  // the same text raises nothing.
+  void SetText(const std::string& text);
 
  private:
   QLabel* label_;
@@ -34,12 +39,14 @@ class TLabeledEdit : public QLineEdit {
 
 // An editable drop-down list whose text is exactly what the user typed (no
 // completion, no insertion of new items). Its selected position follows the
-// item whose text equals the box's text, or is -1 when none does.
+// item whose text equals the box's text, or is -1 when none does. Its
+// caption label is its buddy and gives it its accessible name.
 class TComboBox : public QComboBox {
   Q_OBJECT
 
  public:
-  TComboBox(QWidget* parent, const QString& name, const QStringList& items, int selected);
+  TComboBox(QWidget* parent, const QString& name, QLabel* caption, const QStringList& items,
+            int selected);
 
   int ItemIndex() const { return item_index_; }
   std::string Text() const { return currentText().toStdString(); }
@@ -69,10 +76,6 @@ class TButton : public QPushButton {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 };
-
-// Moves a window so that its outer rectangle, frame included, is centred on
-// area (whole pixels, the halves rounded towards the area's top left).
-void CentreOn(QWidget& window, const QRect& area);
 
 // A plain label that sizes itself to its text.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const Scaler& scale,

@@ -1,4 +1,4 @@
-#include "app/apptitle.h"
+#include "ui/apptitle.h"
 
 #include <QCoreApplication>
 

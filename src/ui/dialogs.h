@@ -5,7 +5,13 @@
 
 #include <string>
 
+class QWidget;
+
 namespace korvane {
+
+// The window that owns both message boxes (the application's main window).
+// It is held weakly: once it is destroyed the boxes have no owner.
+void SetDialogOwner(QWidget* owner);
 
 // The body of the error dialog: the message with a full stop added when it
 // has none, an empty line, and the two lines that explain the buttons.

@@ -11,7 +11,10 @@ namespace korvane {
 RegionalTexts SystemRegionalTexts();
 
 // Reads the separators from the current source and makes them the
-// process-wide number format. Runs at start-up and on every locale change.
+// process-wide number format. Runs at start-up and whenever a window or the
+// application is told that the regional settings changed
+// (QEvent::LocaleChange): one watcher, installed on the application object
+// as soon as it is created, reloads the format for every window.
 void LoadNumberFormat();
 
 // Replaces the source of the separator texts; an empty function restores the

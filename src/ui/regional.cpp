@@ -1,0 +1,61 @@
+#include "ui/regional.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QWidget>
+
+namespace korvane {
+namespace {
+
+std::function<RegionalTexts()>& Source() {
+  static std::function<RegionalTexts()> source;
+  return source;
+}
+
+// Qt tells the application object and each window of a change of the
+// regional settings; a window's controls hear of it too, through their
+// window, so only those two kinds count.
+class RegionalWatcher : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LocaleChange && IsApplicationOrWindow(watched)) {
+      LoadNumberFormat();
+    }
+    return false;
+  }
+
+ private:
+  static bool IsApplicationOrWindow(const QObject* object) {
+    if (object == QCoreApplication::instance()) return true;
+    return object->isWidgetType() && static_cast<const QWidget*>(object)->isWindow();
+  }
+};
+
+void InstallRegionalWatcher() {
+  QCoreApplication* application = QCoreApplication::instance();
+  application->installEventFilter(new RegionalWatcher(application));
+}
+Q_COREAPP_STARTUP_FUNCTION(InstallRegionalWatcher)
+
+}  // namespace
+
+RegionalTexts SystemRegionalTexts() {
+  const QLocale locale = QLocale::system();
+  RegionalTexts texts;
+  texts.decimal = locale.decimalPoint().toStdU16String();
+  texts.thousands = locale.groupSeparator().toStdU16String();
+  return texts;
+}
+
+void LoadNumberFormat() {
+  const auto& source = Source();
+  LoadNumberFormat(source ? source() : SystemRegionalTexts());
+}
+
+void SetRegionalSource(std::function<RegionalTexts()> source) { Source() = std::move(source); }
+
+}  // namespace korvane
