@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include <QAbstractItemView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <limits>
 
@@ -118,23 +119,30 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, 
 TKeyPressFilter::TKeyPressFilter(QObject* parent, Handler handler)
     : QObject(parent), handler_(std::move(handler)) {}
 
-bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  if (IsEnding()) return true;
-  auto* key_event = static_cast<QKeyEvent*>(event);
-  if ((key_event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+namespace {
+
+// Whether a line edit inserts the text of this key press (the rule of Qt's
+// own line edit: printable text, unless only Ctrl or Ctrl+Shift is held;
+// formatting characters always).
+bool InsertsText(const QKeyEvent& event) {
+  const QString text = event.text();
+  if (text.isEmpty()) return false;
+  const QChar c = text.front();
+  if (c.category() == QChar::Other_Format) return true;
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
     return false;
   }
-  const QString text = key_event->text();
-  if (text.isEmpty()) return false;
-  // Every delivered character goes through the handler; a key event may
-  // carry several (compose sequences, compressed key events).
+  return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
+         (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
+}  // namespace
+
+QString TKeyPressFilter::Judge(QObject* watched, const QString& text, bool& refused) const {
   QString accepted;
-  bool refused = false;
+  refused = false;
   for (const char32_t code : text.toUcs4()) {
-    const bool backspace = code == 8;
-    const bool printable = code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0);
-    if (!backspace && !printable) return false;  // navigation and editing keys pass
     char key = code < 0x80 ? static_cast<char>(code) : '\x80';
     const char typed = key;
     Guarded([&] { handler_(watched, key); });
@@ -145,7 +153,28 @@ bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
       if (key != 0) accepted += QChar(key);  // the handler put another character in its place
     }
   }
-  if (!refused) return false;
+  return accepted;
+}
+
+bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::InputMethod) {
+    auto* im = static_cast<QInputMethodEvent*>(event);
+    if (IsEnding() || im->commitString().isEmpty()) return false;
+    bool refused = false;
+    const QString accepted = Judge(watched, im->commitString(), refused);
+    if (refused) im->setCommitString(accepted, im->replacementStart(), im->replacementLength());
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  if (IsEnding()) return true;
+  auto* key_event = static_cast<QKeyEvent*>(event);
+  const bool backspace = key_event->text() == QStringLiteral("\b");
+  if (!backspace && !InsertsText(*key_event)) return false;  // navigation keys and shortcuts
+  // A key event may carry several characters (compose sequences,
+  // compressed key events): each one goes through the handler.
+  bool refused = false;
+  const QString accepted = Judge(watched, key_event->text(), refused);
+  if (!refused) return false;  // the line edit inserts them, whatever the modifiers
   if (auto* edit = qobject_cast<QLineEdit*>(watched); edit != nullptr && !accepted.isEmpty()) {
     edit->insert(accepted);
   }

@@ -81,11 +81,14 @@ class TButton : public QPushButton {
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const Scaler& scale,
                   int left, int top);
 
-// Hands every typed character of a field to a key-press handler, which may
-// replace it by 0 to swallow the key. Only key presses that carry one
-// printable character or backspace, without Ctrl, Alt or Meta, reach the
-// handler; navigation keys and editing shortcuts pass untouched. A character
-// outside ASCII reaches it as a byte that no accepted set contains.
+// Hands every character that a key press or an input method would insert
+// into a field to a key-press handler, which may replace it by 0 to swallow
+// it; only the characters that pass are inserted. That holds whatever the
+// modifiers: a line edit inserts the text of Alt, Meta and Ctrl+Alt presses
+// too. Key presses that insert nothing (navigation keys, Ctrl and
+// Ctrl+Shift shortcuts such as copy, paste and undo) pass untouched, and
+// backspace is handed over as code 8. A character outside ASCII reaches the
+// handler as a byte that no accepted set contains.
 class TKeyPressFilter : public QObject {
   Q_OBJECT
 
@@ -97,6 +100,10 @@ class TKeyPressFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The characters of text that the handler lets through, and whether it
+  // refused any.
+  QString Judge(QObject* watched, const QString& text, bool& refused) const;
+
   Handler handler_;
 };
 
