@@ -15,7 +15,7 @@ namespace korvane::bench {
 // first pass of the first event loop, after the window has been shown.
 inline void ArmStartupProbe() {
   QTimer::singleShot(0, [] {
-    std::printf("ready %ld\n", PeakResidentKiB());
+    std::printf("ready %ld\n", support::PeakResidentKiB());
     std::fflush(stdout);
     QCoreApplication::exit(0);
   });

@@ -1,24 +1,12 @@
-// Peak resident memory of this process, from /proc/self/status.
+// Resident memory of this process, for the benchmarks and the soak test.
 #pragma once
 
-#include <fstream>
-#include <string>
+namespace korvane::support {
 
-namespace korvane::bench {
+// VmHWM (the peak resident set) in KiB, or -1 when it cannot be read.
+long PeakResidentKiB();
 
-// VmHWM in KiB, or -1 when it cannot be read.
-inline long PeakResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      long kib = 0;
-      status >> kib;
-      return kib;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return -1;
-}
+// VmRSS (the resident set now) in KiB, or -1 when it cannot be read.
+long ResidentKiB();
 
-}  // namespace korvane::bench
+}  // namespace korvane::support

@@ -9,11 +9,9 @@
 #include <QTest>
 #include <cfenv>
 
-#include "../bench/procstatus.h"
-#include "ui/guard.h"
-#include "guitest.h"
-#include "u_frmInfo.h"
-#include "u_frmMain.h"
+#include "procstatus.h"
+#include "ui/ending.h"
+#include "windowtest.h"
 
 using namespace korvane;
 
@@ -41,6 +39,7 @@ class SoakTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { testing::BeginGuiTestProgram(); }
   void randomStream();
 };
 
@@ -55,7 +54,13 @@ void SoakTest::randomStream() {
   TfrmInfo info;
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
+  // Each dialog is checked as it is answered and then forgotten, so the
+  // test's own record does not grow with the stream.
   testing::ModalAnswerer answerer("OK");
+  QString unknown_message;
+  answerer.CheckEachAndKeepNone([&unknown_message](const testing::SeenDialog& seen) {
+    if (unknown_message.isEmpty() && !IsKnownMessage(seen.text)) unknown_message = seen.text;
+  });
 
   QList<QLineEdit*> inputs = {window.leFreq,  window.leImp, window.leFreq1,
                               window.leFreq2, window.leDia, window.leDipoleFrq};
@@ -74,10 +79,13 @@ void SoakTest::randomStream() {
 
   QElapsedTimer clock;
   clock.start();
+  // Memory is measured from the end of a warm-up, when Qt's caches, the
+  // font cache and the dialogs' first allocations are in place.
+  constexpr quint32 kWarmUp = 1000;
   long peak_after_warm_up = 0;
   quint32 done = 0;
   for (; done < events && clock.elapsed() < 240000; ++done) {
-    if (done == 1000) peak_after_warm_up = bench::PeakResidentKiB();
+    if (done == kWarmUp) peak_after_warm_up = support::PeakResidentKiB();
     std::feclearexcept(FE_ALL_EXCEPT);
     const QStringList before = snapshot();
     int may_change = -1;  // index into the snapshot the event may edit
@@ -124,7 +132,8 @@ void SoakTest::randomStream() {
     const QStringList after = snapshot();
     for (int i = 0; i < after.size(); ++i) {
       if (i == may_change) continue;
-      if (gauge_event && inputs[i] == window.leDia) continue;  // the gauge box writes it
+      if (gauge_event && i < inputs.size() && inputs[i] == window.leDia)
+        continue;  // the gauge box writes it
       if (after[i] != before[i]) {
         QFAIL(qPrintable(QString("event %1 changed %2 from '%3' to '%4'")
                              .arg(done)
@@ -134,15 +143,20 @@ void SoakTest::randomStream() {
       }
     }
   }
-  for (const auto& seen : answerer.Seen()) {
-    QVERIFY2(IsKnownMessage(seen.text), qPrintable(seen.text));
-  }
-  const long peak_at_end = bench::PeakResidentKiB();
-  qInfo("%u events in %lld ms, %lld dialogs, peak RSS %ld KiB after 1000, %ld KiB at the end", done,
-        clock.elapsed(), static_cast<long long>(answerer.Seen().size()), peak_after_warm_up,
+  QVERIFY2(unknown_message.isEmpty(), qPrintable(unknown_message));
+  const long peak_at_end = support::PeakResidentKiB();
+  qInfo("%u events in %lld ms, %lld dialogs, peak RSS %ld KiB after %u, %ld KiB at the end", done,
+        clock.elapsed(), static_cast<long long>(answerer.Answered()), peak_after_warm_up, kWarmUp,
         peak_at_end);
-  QVERIFY(done >= qMin(events, 1001U));
-  QVERIFY2(peak_at_end <= peak_after_warm_up + 8 * 1024, "memory grew during the stream");
+  QVERIFY(done > kWarmUp);
+  // A leak of 1 KiB per event breaks this bound after a few thousand events.
+  const long measured = static_cast<long>(done - kWarmUp);
+  const long bound_kib = 2048 + measured / 4;
+  QVERIFY2(peak_at_end - peak_after_warm_up <= bound_kib,
+           qPrintable(QString("memory grew by %1 KiB over %2 events, bound %3 KiB")
+                          .arg(peak_at_end - peak_after_warm_up)
+                          .arg(measured)
+                          .arg(bound_kib)));
 }
 
 QTEST_MAIN(SoakTest)
