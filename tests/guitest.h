@@ -1,5 +1,6 @@
-// Shared helpers of the GUI tests: pinning the number format and answering
-// the modal dialogs that a test provokes.
+// Shared helpers of the GUI tests: pinning the number format, creating and
+// destroying the windows, answering the modal dialogs that a test provokes,
+// and a few ways of looking at focus and input.
 #pragma once
 
 #include <QAbstractButton>
@@ -16,11 +17,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "ui/guard.h"
+#include "ui/ending.h"
 #include "ui/regional.h"
 #include "ui/scaling.h"
-#include "u_frmInfo.h"
-#include "u_frmMain.h"
 
 namespace korvane::testing {
 
@@ -35,43 +34,71 @@ inline void PinFormat(char16_t decimal, char16_t thousands) {
   LoadNumberFormat();
 }
 
-// The start of every GUI test: any warning fails it, except the offscreen
-// platform's notes on window operations it lacks (raise() when a modal window
-// closes); no earlier Abort counts; the separators are "." and ",".
+namespace detail {
+inline QtMessageHandler g_next_message_handler = nullptr;
+// The offscreen platform notes the window operations it lacks (size hints,
+// raise() when a modal window closes); those notes say nothing about the
+// program and are dropped, every other message goes on to the test log.
+inline void DropPlatformNotes(QtMsgType type, const QMessageLogContext& context,
+                              const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support "))) return;
+  g_next_message_handler(type, context, message);
+}
+}  // namespace detail
+
+// The start of a GUI test program (its initTestCase).
+inline void BeginGuiTestProgram() {
+  if (detail::g_next_message_handler == nullptr) {
+    detail::g_next_message_handler = qInstallMessageHandler(detail::DropPlatformNotes);
+  }
+}
+
+// The start of every GUI test: any warning fails it; no earlier Abort
+// counts; the separators are "." and ",".
 inline void BeginGuiTest() {
-  QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support ).*"));
+  QTest::failOnWarning(QRegularExpression(".*"));
   ResetEndingForTesting();
   PinFormat(u'.', u',');
 }
 
-// Both windows, made anew (their constructors set frmMain and frmInfo).
-inline void CreateWindows() {
-  delete frmInfo;
-  delete frmMain;
-  new TfrmMain;
-  new TfrmInfo;
-}
-
-// Shows the main window and waits until it is on the screen.
-inline bool ShowMainWindow() {
-  frmMain->show();
-  return QTest::qWaitForWindowExposed(frmMain);
-}
-
-// Destroys both windows and undoes what a test may have overridden. Returns
-// what is left behind (a window reference still set, a top-level window
-// still visible), or an empty string.
-inline QString DestroyWindows() {
-  delete frmInfo;
-  delete frmMain;
+// What a test leaves behind: a top-level window still visible, or an empty
+// string. Undoes what a test may have overridden.
+inline QString LeftBehind() {
   SetScalingPpiOverride(std::nullopt);
   ResetEndingForTesting();
-  if (frmMain != nullptr || frmInfo != nullptr) return "a window reference is still set";
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->isVisible()) return w->metaObject()->className() + (" " + w->objectName());
   }
   return {};
 }
+
+// The objectName of the focus widget.
+inline QString FocusName() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr ? focus->objectName() : QStringLiteral("<no focus>");
+}
+
+// The window-system route of a mouse click: through the window, where modal
+// blocking applies, not straight into the widget.
+inline void ClickThroughWindow(QWidget* widget) {
+  QWidget* window = widget->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    widget->mapTo(window, widget->rect().center()));
+}
+
+// Ends a QApplication::exec() that the test's own events failed to end, so
+// that a fault shows as a wrong exit code instead of a hung test.
+class LoopWatchdog {
+ public:
+  explicit LoopWatchdog(int milliseconds = 10000) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    timer_.start(milliseconds);
+  }
+
+ private:
+  QTimer timer_;
+};
 
 // What a modal dialog looked like when it was answered.
 struct SeenDialog {
@@ -87,16 +114,34 @@ struct SeenDialog {
 
 // Polls for application-modal dialogs and answers each one with a press of
 // the button whose objectName is given (or runs a custom answer). Records
-// every dialog it answered. Stops when destroyed.
+// every dialog it answered, or, for long runs, hands each to a check and
+// keeps only the count. Stops when destroyed.
 class ModalAnswerer : public QObject {
  public:
   explicit ModalAnswerer(QString button = "OK") : button_(std::move(button)) {
+    // A window that is shown is looked at as soon as its event loop runs;
+    // the timer catches what the show missed.
+    qApp->installEventFilter(this);
     timer_.setInterval(5);
     connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
     timer_.start();
   }
   void SetAnswer(std::function<void(QWidget*)> answer) { custom_ = std::move(answer); }
+  // Each dialog goes to check when it is answered and is not kept.
+  void CheckEachAndKeepNone(std::function<void(const SeenDialog&)> check) {
+    check_ = std::move(check);
+  }
   const QList<SeenDialog>& Seen() const { return seen_; }
+  qsizetype Answered() const { return answered_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow()) {
+      QTimer::singleShot(0, this, [this] { Poll(); });
+    }
+    return false;
+  }
 
  private:
   void Poll() {
@@ -114,7 +159,12 @@ class ModalAnswerer : public QObject {
       if (box->defaultButton() != nullptr) seen.defaultButton = box->defaultButton()->text();
       if (box->escapeButton() != nullptr) seen.escapeButton = box->escapeButton()->text();
     }
-    seen_ << seen;
+    ++answered_;
+    if (check_) {
+      check_(seen);
+    } else {
+      seen_ << seen;
+    }
     if (custom_) {
       custom_(modal);
       return;
@@ -130,6 +180,8 @@ class ModalAnswerer : public QObject {
 
   QString button_;
   std::function<void(QWidget*)> custom_;
+  std::function<void(const SeenDialog&)> check_;
+  qsizetype answered_ = 0;
   QTimer timer_;
   QPointer<QWidget> last_;
   QList<SeenDialog> seen_;

@@ -10,30 +10,20 @@
 #include <QtTest>
 #include <optional>
 
-#include "ui/guard.h"
-#include "ui/scaling.h"
-#include "guitest.h"
 #include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
+#include "ui/guard.h"
+#include "ui/scaling.h"
+#include "windowtest.h"
 
 namespace {
 
 using korvane::frmInfo;
 using korvane::frmMain;
-
-QString FocusName() {
-  QWidget* focus = QApplication::focusWidget();
-  return focus != nullptr ? focus->objectName() : QStringLiteral("<no focus>");
-}
-
-// The window-system route of a mouse click: through the window, where modal
-// blocking applies, not straight into the widget.
-void ClickThroughWindow(QWidget* widget) {
-  QWidget* window = widget->window();
-  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                    widget->mapTo(window, widget->rect().center()));
-}
+using korvane::testing::ClickThroughWindow;
+using korvane::testing::FocusName;
+using korvane::testing::LoopWatchdog;
 
 // Twice the distance between the centres of two rectangles, per axis. The
 // info window's left edge is the main window's plus half the difference of
@@ -78,20 +68,6 @@ SeenOpen Inspect(QWidget* modal) {
   return seen;
 }
 
-// Ends a QApplication::exec() that the test's own events failed to end, so
-// that a fault shows as a wrong exit code instead of a hung test.
-class LoopWatchdog {
- public:
-  LoopWatchdog() {
-    timer_.setSingleShot(true);
-    QObject::connect(&timer_, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    timer_.start(10000);
-  }
-
- private:
-  QTimer timer_;
-};
-
 }  // namespace
 
 class TestFrmInfo : public QObject {
@@ -112,7 +88,10 @@ class TestFrmInfo : public QObject {
  private:
 };
 
-void TestFrmInfo::initTestCase() { korvane::InitArithmeticEnvironment(); }
+void TestFrmInfo::initTestCase() {
+  korvane::testing::BeginGuiTestProgram();
+  korvane::InitArithmeticEnvironment();
+}
 
 void TestFrmInfo::init() {
   korvane::testing::BeginGuiTest();

@@ -13,22 +13,20 @@
 #include <QtTest>
 #include <optional>
 
-#include "ui/guard.h"
-#include "ui/scaling.h"
-#include "guitest.h"
 #include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
+#include "ui/guard.h"
+#include "ui/scaling.h"
+#include "windowtest.h"
 
 namespace {
 
 using korvane::frmInfo;
 using korvane::frmMain;
-
-QString FocusName() {
-  QWidget* focus = QApplication::focusWidget();
-  return focus != nullptr ? focus->objectName() : QStringLiteral("<no focus>");
-}
+using korvane::testing::ClickThroughWindow;
+using korvane::testing::FocusName;
+using korvane::testing::LoopWatchdog;
 
 // The caption label of a control: the label that names it as its buddy.
 QLabel* CaptionOf(const QWidget* control) {
@@ -42,59 +40,64 @@ QLabel* CaptionOf(const QWidget* control) {
   return found;
 }
 
-// The window-system route of a mouse click: through the window, where modal
-// blocking applies, not straight into the widget.
-void ClickThroughWindow(QWidget* widget) {
-  QWidget* window = widget->window();
-  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                    widget->mapTo(window, widget->rect().center()));
-}
-
-// Ends a QApplication::exec() that the test's own events failed to end, so
-// that a fault shows as a wrong exit code instead of a hung test.
-class LoopWatchdog {
- public:
-  LoopWatchdog() {
-    timer_.setSingleShot(true);
-    QObject::connect(&timer_, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    timer_.start(10000);
-  }
-
- private:
-  QTimer timer_;
+// Every control's rectangle in its parent: the design values at 120 PPI,
+// and qRound(v * 0.8) at 96 PPI, worked out by hand. A panel's controls sit
+// in its client area (the panel's one plain child), the panels and the two
+// buttons on the window. A label sizes itself to its text, so only its
+// position is given (an empty size).
+struct ControlRect {
+  const char* name;
+  const char* parent;  // the panel whose client area holds it; "" for the window
+  QRect at120;
+  QRect at96;
 };
 
-// Expected geometry, worked out by hand from the design values at 120 PPI:
-// qRound(v * ppi / 120).
+const ControlRect kControlRects[] = {
+    {"GroupBox3", "", {10, 8, 591, 120}, {8, 6, 473, 96}},
+    {"GroupBox3Client", "GroupBox3", {2, 23, 587, 95}, {2, 18, 470, 76}},
+    {"GroupBox1", "", {10, 138, 591, 115}, {8, 110, 473, 92}},
+    {"GroupBox1Client", "GroupBox1", {2, 23, 587, 90}, {2, 18, 470, 72}},
+    {"GroupBox2", "", {10, 263, 591, 191}, {8, 210, 473, 153}},
+    {"GroupBox2Client", "GroupBox2", {2, 23, 587, 166}, {2, 18, 470, 133}},
+    {"Button4", "", {386, 463, 94, 31}, {309, 370, 75, 25}},
+    {"Button3", "", {495, 463, 94, 31}, {396, 370, 75, 25}},
+    {"leDipoleFrq", "GroupBox3", {70, 7, 100, 28}, {56, 6, 80, 22}},
+    {"Label9", "GroupBox3", {173, 10, 0, 0}, {138, 8, 0, 0}},
+    {"Label11", "GroupBox3", {215, 10, 0, 0}, {172, 8, 0, 0}},
+    {"ComboBox1", "GroupBox3", {273, 7, 57, 28}, {218, 6, 46, 22}},
+    {"Label12", "GroupBox3", {337, 10, 0, 0}, {270, 8, 0, 0}},
+    {"leDipoleLen", "GroupBox3", {449, 7, 80, 28}, {359, 6, 64, 22}},
+    {"Label8", "GroupBox3", {533, 10, 0, 0}, {426, 8, 0, 0}},
+    {"leDia", "GroupBox3", {104, 56, 100, 28}, {83, 45, 80, 22}},
+    {"Label3", "GroupBox3", {208, 60, 0, 0}, {166, 48, 0, 0}},
+    {"Label7", "GroupBox3", {251, 60, 0, 0}, {201, 48, 0, 0}},
+    {"cbAWG", "GroupBox3", {288, 56, 54, 28}, {230, 45, 43, 22}},
+    {"leFreq", "GroupBox1", {104, 9, 100, 28}, {83, 7, 80, 22}},
+    {"Label2", "GroupBox1", {208, 14, 0, 0}, {166, 11, 0, 0}},
+    {"leAvst", "GroupBox1", {392, 9, 100, 28}, {314, 7, 80, 22}},
+    {"Label13", "GroupBox1", {499, 14, 0, 0}, {399, 11, 0, 0}},
+    {"Button1", "GroupBox1", {392, 49, 100, 31}, {314, 39, 80, 25}},
+    {"leImp", "GroupBox2", {211, 24, 100, 28}, {169, 19, 80, 22}},
+    {"Label6", "GroupBox2", {321, 29, 0, 0}, {257, 23, 0, 0}},
+    {"Label1", "GroupBox2", {406, 33, 0, 0}, {325, 26, 0, 0}},
+    {"leFreq1", "GroupBox2", {211, 56, 100, 28}, {169, 45, 80, 22}},
+    {"Label4", "GroupBox2", {319, 60, 0, 0}, {255, 48, 0, 0}},
+    {"leRatio", "GroupBox2", {448, 56, 100, 28}, {358, 45, 80, 22}},
+    {"leFreq2", "GroupBox2", {211, 92, 100, 28}, {169, 74, 80, 22}},
+    {"Label5", "GroupBox2", {321, 94, 0, 0}, {257, 75, 0, 0}},
+    {"leAvst2", "GroupBox2", {448, 92, 100, 28}, {358, 74, 80, 22}},
+    {"Label14", "GroupBox2", {553, 94, 0, 0}, {442, 75, 0, 0}},
+    {"Button2", "GroupBox2", {456, 129, 100, 31}, {365, 103, 80, 25}},
+};
+
 struct LayoutFacts {
-  QSize client;
-  QRect leFreq;
-  QRect cbAWG;
-  QRect button3;
-  QRect groupBox2;
-  QSize groupBox2Client;
-  int captionGap;
+  bool at120;
+  QSize client;    // 612 x 506 -> 489.6, 404.8 at 96 PPI
+  int captionGap;  // 3 -> 2.4
 };
 
-const LayoutFacts kAt96 = {
-    {490, 405},          // 612 x 506 -> 489.6, 404.8
-    {83, 7, 80, 22},     // 104, 9, 100 x 28 -> 83.2, 7.2, 80, 22.4
-    {230, 45, 43, 22},   // 288, 56, 54 x 28 -> 230.4, 44.8, 43.2, 22.4
-    {396, 370, 75, 25},  // 495, 463, 94 x 31 -> 396, 370.4, 75.2, 24.8
-    {8, 210, 473, 153},  // 10, 263, 591 x 191 -> 8, 210.4, 472.8, 152.8
-    {470, 133},          // 587 x 166 -> 469.6, 132.8
-    2,                   // 3 -> 2.4
-};
-
-const LayoutFacts kAt120 = {
-    {612, 506},
-    {104, 9, 100, 28},
-    {288, 56, 54, 28},
-    {495, 463, 94, 31},
-    {10, 263, 591, 191},
-    {587, 166},
-    3,
-};
+const LayoutFacts kAt96 = {false, {490, 405}, 2};
+const LayoutFacts kAt120 = {true, {612, 506}, 3};
 
 }  // namespace
 
@@ -136,7 +139,10 @@ class TestFrmMain : public QObject {
   void CheckLayout(const LayoutFacts& facts);
 };
 
-void TestFrmMain::initTestCase() { korvane::InitArithmeticEnvironment(); }
+void TestFrmMain::initTestCase() {
+  korvane::testing::BeginGuiTestProgram();
+  korvane::InitArithmeticEnvironment();
+}
 
 void TestFrmMain::init() {
   korvane::testing::BeginGuiTest();
@@ -153,12 +159,28 @@ void TestFrmMain::cleanup() {
 void TestFrmMain::CheckLayout(const LayoutFacts& facts) {
   QVERIFY(korvane::testing::ShowMainWindow());
   QCOMPARE(frmMain->size(), facts.client);
-  QCOMPARE(frmMain->leFreq->geometry(), facts.leFreq);
-  QCOMPARE(frmMain->cbAWG->geometry(), facts.cbAWG);
-  QCOMPARE(frmMain->Button3->geometry(), facts.button3);
-  QCOMPARE(frmMain->GroupBox2->geometry(), facts.groupBox2);
-  // The panel's controls are placed relative to its client area.
-  QCOMPARE(frmMain->leFreq2->parentWidget()->size(), facts.groupBox2Client);
+  for (const ControlRect& row : kControlRects) {
+    const QList<QWidget*> named = frmMain->findChildren<QWidget*>(row.name);
+    QVERIFY2(named.size() == 1, row.name);
+    const QWidget* control = named.first();
+    // On the window; a client area in its panel; any other control in its
+    // panel's client area.
+    const QString panel = row.parent;
+    const QString holder = panel.isEmpty()                        ? QString("frmMain")
+                           : QString(row.name).endsWith("Client") ? panel
+                                                                  : panel + "Client";
+    QVERIFY2(control->parentWidget()->objectName() == holder,
+             qPrintable(QString("%1 in %2").arg(row.name, control->parentWidget()->objectName())));
+    const QRect want = facts.at120 ? row.at120 : row.at96;
+    const QRect got = want.isEmpty() ? QRect(control->pos(), QSize()) : control->geometry();
+    const QRect expected = want.isEmpty() ? QRect(want.topLeft(), QSize()) : want;
+    QVERIFY2(got == expected, qPrintable(QString("%1: %2,%3 %4x%5")
+                                             .arg(row.name)
+                                             .arg(got.x())
+                                             .arg(got.y())
+                                             .arg(got.width())
+                                             .arg(got.height())));
+  }
 
   const auto fields = frmMain->findChildren<korvane::TLabeledEdit*>();
   QCOMPARE(fields.size(), 10);

@@ -1,18 +1,19 @@
 // The calculators, the entry filter and the start values, driven through the
 // real main window: texts in, texts out, and the dialogs each failure shows.
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QtTest>
 #include <cfenv>
 #include <memory>
 
-#include "ui/guard.h"
-#include "ui/regional.h"
 #include "calc/antenna.h"
-#include "guitest.h"
 #include "numeric/checked.h"
 #include "u_frmMain.h"
+#include "ui/guard.h"
+#include "ui/regional.h"
+#include "windowtest.h"
 
 using korvane::TfrmMain;
 using korvane::testing::ModalAnswerer;
@@ -50,14 +51,6 @@ QByteArray RaisedTrappedFlags() {
   return names.isEmpty() ? QByteArray("none") : names.trimmed();
 }
 
-// The offscreen platform warns that it cannot propagate the size hints of a
-// dialog; that note is dropped, every other message goes on to the test log.
-QtMessageHandler g_next_handler = nullptr;
-void DropSizeHintNote(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message == "This plugin does not support propagateSizeHints()") return;
-  g_next_handler(type, context, message);
-}
-
 }  // namespace
 
 class TestHandlers : public QObject {
@@ -93,6 +86,9 @@ class TestHandlers : public QObject {
 
   void entryFilter_data();
   void entryFilter();
+  void entryFilterEveryModifier_data();
+  void entryFilterEveryModifier();
+  void inputMethodTextIsFiltered();
   void pastedAndProgramTextIsNotFiltered();
   void everyCharacterOfAKeyEventIsFiltered();
   void comboBoxesAreNotFiltered();
@@ -110,14 +106,12 @@ class TestHandlers : public QObject {
 };
 
 void TestHandlers::initTestCase() {
-  g_next_handler = qInstallMessageHandler(DropSizeHintNote);
+  korvane::testing::BeginGuiTestProgram();
   korvane::InitArithmeticEnvironment();
 }
 
 void TestHandlers::init() {
-  QTest::failOnWarning(QRegularExpression(".*"));
-  korvane::ResetEndingForTesting();
-  PinFormat(u'.', u',');
+  korvane::testing::BeginGuiTest();
   // Armed before the window exists: a dialog at start-up would be seen.
   answerer_ = std::make_unique<ModalAnswerer>("OK");
   w_ = new TfrmMain;  // runs FormCreate
@@ -127,7 +121,8 @@ void TestHandlers::cleanup() {
   delete w_;
   w_ = nullptr;
   answerer_.reset();
-  QVERIFY(QApplication::topLevelWidgets().isEmpty());
+  const QString left = korvane::testing::LeftBehind();
+  QVERIFY2(left.isEmpty(), qPrintable(left));
 }
 
 void TestHandlers::ChooseGauge(const QString& name) {
@@ -602,6 +597,12 @@ void TestHandlers::bandwidthFailures_data() {
       << "3.68"
       << "0"
       << "1.4" << InvalidFloat("5x") << "0.00000000";
+  // t = F2 * a overflows before the impedance is read.
+  QTest::newRow("t_overflows_before_invalid_impedance_is_read")
+      << "5x"
+      << "1e300"
+      << "1e300"
+      << "1e300" << kOverflow << "1.00000000";
   QTest::newRow("impedance_beyond_range_doubled") << "1e308"
                                                   << "3.68"
                                                   << "3.72"
@@ -680,6 +681,87 @@ void TestHandlers::entryFilter() {
     const QString expected = !passes ? "12" : key == "\b" ? "1" : "12" + key;
     QVERIFY2(field->text() == expected,
              qPrintable(field->objectName() + " holds \"" + field->text() + '"'));
+  }
+}
+
+// Every printable ASCII character under every modifier set: a line edit
+// inserts the text of Alt, Meta and Ctrl+Alt presses as well, so the filter
+// judges them all; Ctrl alone inserts nothing and does what it does in any
+// line edit (select all, undo, paste ...).
+void TestHandlers::entryFilterEveryModifier_data() {
+  QTest::addColumn<QChar>("decimal");
+  QTest::addColumn<QChar>("thousands");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::addColumn<QChar>("character");
+
+  const struct {
+    const char* tag;
+    Qt::KeyboardModifiers modifiers;
+  } sets[] = {
+      {"none", Qt::NoModifier},
+      {"shift", Qt::ShiftModifier},
+      {"keypad", Qt::KeypadModifier},
+      {"alt", Qt::AltModifier},
+      {"alt_shift", Qt::AltModifier | Qt::ShiftModifier},
+      {"ctrl_alt", Qt::ControlModifier | Qt::AltModifier},
+      {"meta", Qt::MetaModifier},
+      {"ctrl", Qt::ControlModifier},
+  };
+  for (const QChar decimal : {QChar('.'), QChar(',')}) {
+    const char* sep = decimal == '.' ? "point" : "comma";
+    for (const auto& set : sets) {
+      for (char16_t c = 0x20; c < 0x7F; ++c) {
+        QTest::addRow("%s_sep_%s_0x%02x", sep, set.tag, unsigned(c))
+            << decimal << QChar(decimal == '.' ? ',' : '.') << set.modifiers << QChar(c);
+      }
+    }
+  }
+}
+
+void TestHandlers::entryFilterEveryModifier() {
+  QFETCH(QChar, decimal);
+  QFETCH(QChar, thousands);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  QFETCH(QChar, character);
+
+  PinFormat(decimal.unicode(), thousands.unicode());
+  const bool digitOrSeparator = character.isDigit() || character == '.' || character == decimal;
+  const int key = character.toUpper().unicode();  // Qt::Key_A is 'A', Key_0 is '0' ...
+  auto press = [&](QWidget* target) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, QString(character));
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, QString(character));
+    QApplication::sendEvent(target, &down);
+    QApplication::sendEvent(target, &up);
+  };
+  for (QLineEdit* field : NumericFields()) {
+    field->setText("12");
+    field->setCursorPosition(2);
+    press(field);
+    QString expected = digitOrSeparator ? "12" + QString(character) : "12";
+    if (modifiers == Qt::ControlModifier) {
+      // Untouched: the same as in a line edit without the filter.
+      QLineEdit plain;
+      plain.setText("12");
+      plain.setCursorPosition(2);
+      press(&plain);
+      expected = plain.text();
+    }
+    QVERIFY2(field->text() == expected,
+             qPrintable(field->objectName() + " holds \"" + field->text() + '"'));
+  }
+  // "Dipole at" may ask for the other separator ("12." while it is ","), and
+  // nothing else shows.
+  for (const SeenDialog& seen : Seen()) QCOMPARE(FirstLine(seen), kSeparatorNotice);
+}
+
+// Text from an input method (a commit string) passes the filter too.
+void TestHandlers::inputMethodTextIsFiltered() {
+  for (QLineEdit* field : NumericFields()) {
+    field->setText("");
+    QInputMethodEvent commit;
+    commit.setCommitString("7e,1-.5");
+    QApplication::sendEvent(field, &commit);
+    QVERIFY2(field->text() == "71.5", qPrintable(field->objectName() + " holds " + field->text()));
   }
 }
 

@@ -1,5 +1,5 @@
-// The application shell around the handlers: the application title, the
-// error dialog and the notice box, and the guard that every event passes.
+// The kit under the windows: the application title, the error dialog and
+// the notice box, and the guard that every event passes.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -8,13 +8,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "ui/apptitle.h"
-#include "ui/dialogs.h"
-#include "ui/guard.h"
 #include "guitest.h"
 #include "numeric/checked.h"
 #include "numeric/errors.h"
-#include "u_frmMain.h"
+#include "ui/apptitle.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/guard.h"
 
 using korvane::testing::ModalAnswerer;
 using korvane::testing::PinFormat;
@@ -25,8 +25,8 @@ Q_DECLARE_METATYPE(std::function<void(QWidget*)>)
 
 namespace {
 
-// The executable of this test is tests/test_app.
-const QString kTitle = "test_app";
+// The executable of this test is tests/test_ui.
+const QString kTitle = "test_ui";
 
 const QString kZeroDivideBody =
     "Floating point division by zero.\r\n"
@@ -34,13 +34,25 @@ const QString kZeroDivideBody =
     "Press OK to ignore and risk data corruption.\r\n"
     "Press Abort to kill the program.";
 
-// The offscreen platform warns that it cannot propagate the size hints of a
-// dialog; that note is dropped, every other message goes on to the test log.
-QtMessageHandler g_next_handler = nullptr;
-void DropSizeHintNote(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message == "This plugin does not support propagateSizeHints()") return;
-  g_next_handler(type, context, message);
-}
+// A window with one entry field whose text-change handler divides by zero
+// when the text is 0, the way "Dipole at" does; it owns the dialogs.
+class FieldWindow {
+ public:
+  FieldWindow() : field(new korvane::TLabeledEdit(&window, "field", "Field", kEntry)) {
+    window.setObjectName("window");
+    field->Place(korvane::Scaler(120), 100, 10, 100, 28);
+    korvane::Bind(field, &QLineEdit::textChanged, &window, [this] {
+      if (field->text() == "0") throw korvane::EZeroDivide();
+      ++good_changes;
+    });
+    korvane::SetDialogOwner(&window);
+  }
+
+  static constexpr korvane::FieldKind kEntry = korvane::FieldKind::kEntry;
+  QWidget window;
+  korvane::TLabeledEdit* field;
+  int good_changes = 0;
+};
 
 void PressOk(QWidget* modal) {
   auto* ok = modal->findChild<QAbstractButton*>("OK");
@@ -67,7 +79,7 @@ class ShownMessageBoxes : public QObject {
 
 }  // namespace
 
-class TestApp : public QObject {
+class TestUi : public QObject {
   Q_OBJECT
 
  private slots:
@@ -88,30 +100,29 @@ class TestApp : public QObject {
 
   void guardReportsEveryEscapingError_data();
   void guardReportsEveryEscapingError();
+  void nestedHandlerErrorEndsOuterHandlerOnce();
+  void modalLoopInsideHandlerReportsAtOnce();
 
   // Last: it runs and ends an event loop of the application.
   void abortEndsEventLoopAndStopsHandlers();
 };
 
-void TestApp::initTestCase() {
-  g_next_handler = qInstallMessageHandler(DropSizeHintNote);
+void TestUi::initTestCase() {
+  korvane::testing::BeginGuiTestProgram();
   korvane::InitArithmeticEnvironment();
 }
 
-void TestApp::init() {
-  QTest::failOnWarning(QRegularExpression(".*"));
-  korvane::ResetEndingForTesting();
-  PinFormat(u'.', u',');
-}
+void TestUi::init() { korvane::testing::BeginGuiTest(); }
 
-void TestApp::cleanup() {
-  korvane::ResetEndingForTesting();
+void TestUi::cleanup() {
+  const QString left = korvane::testing::LeftBehind();
+  QVERIFY2(left.isEmpty(), qPrintable(left));
   QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 // --- Application title ------------------------------------------------------
 
-void TestApp::applicationTitleFromPath_data() {
+void TestUi::applicationTitleFromPath_data() {
   QTest::addColumn<QString>("path");
   QTest::addColumn<QString>("title");
 
@@ -131,7 +142,7 @@ void TestApp::applicationTitleFromPath_data() {
                                                   << "";
 }
 
-void TestApp::applicationTitleFromPath() {
+void TestUi::applicationTitleFromPath() {
   QFETCH(QString, path);
   QFETCH(QString, title);
   QCOMPARE(QString::fromStdString(korvane::ApplicationTitleFromPath(path.toStdString())), title);
@@ -139,7 +150,7 @@ void TestApp::applicationTitleFromPath() {
 
 // --- The error dialog's text ------------------------------------------------
 
-void TestApp::errorDialogText_data() {
+void TestUi::errorDialogText_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("body");
 
@@ -155,7 +166,7 @@ void TestApp::errorDialogText_data() {
   QTest::newRow("empty_message_empty_first_line") << "" << tail;
 }
 
-void TestApp::errorDialogText() {
+void TestUi::errorDialogText() {
   QFETCH(QString, message);
   QFETCH(QString, body);
   QCOMPARE(QString::fromStdString(korvane::ErrorDialogText(message.toStdString())), body);
@@ -163,7 +174,7 @@ void TestApp::errorDialogText() {
 
 // --- The two dialogs --------------------------------------------------------
 
-void TestApp::dialogLooks_data() {
+void TestUi::dialogLooks_data() {
   QTest::addColumn<std::function<void()>>("show");
   QTest::addColumn<QString>("objectName");
   QTest::addColumn<QString>("text");
@@ -183,7 +194,7 @@ void TestApp::dialogLooks_data() {
                               << QMessageBox::NoIcon << QStringList{"&OK"} << "&OK";
 }
 
-void TestApp::dialogLooks() {
+void TestUi::dialogLooks() {
   QFETCH(std::function<void()>, show);
   QFETCH(QString, objectName);
   QFETCH(QString, text);
@@ -207,7 +218,7 @@ void TestApp::dialogLooks() {
   QVERIFY(!korvane::IsEnding());
 }
 
-void TestApp::dismissingReturns_data() {
+void TestUi::dismissingReturns_data() {
   QTest::addColumn<bool>("error");  // the error dialog, or else the notice box
   QTest::addColumn<std::function<void(QWidget*)>>("answer");
 
@@ -225,7 +236,7 @@ void TestApp::dismissingReturns_data() {
   }
 }
 
-void TestApp::dismissingReturns() {
+void TestUi::dismissingReturns() {
   QFETCH(bool, error);
   QFETCH(std::function<void(QWidget*)>, answer);
 
@@ -240,12 +251,12 @@ void TestApp::dismissingReturns() {
   QVERIFY(!korvane::IsEnding());
 }
 
-void TestApp::focusReturnsToFieldAfterOk() {
-  korvane::TfrmMain window;
-  window.show();
-  QVERIFY(QTest::qWaitForWindowActive(&window));
-  window.leDipoleFrq->setFocus();
-  QTRY_COMPARE(QApplication::focusWidget(), window.leDipoleFrq);
+void TestUi::focusReturnsToFieldAfterOk() {
+  FieldWindow w;
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&w.window));
+  w.field->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), w.field);
 
   ModalAnswerer answerer;
   QWidget* owner = nullptr;
@@ -253,25 +264,23 @@ void TestApp::focusReturnsToFieldAfterOk() {
     owner = modal->parentWidget();
     PressOk(modal);
   });
-  window.leDipoleFrq->selectAll();
-  QTest::keyClick(window.leDipoleFrq, '0');
+  QTest::keyClick(w.field, '0');
   QCOMPARE(answerer.Seen().size(), 1);
   QCOMPARE(answerer.Seen().first().text, kZeroDivideBody);
-  QCOMPARE(owner, &window);
-  QCOMPARE(window.leDipoleFrq->text(), "0");
-  QCOMPARE(window.leDipoleLen->text(), "39.297");
+  QCOMPARE(owner, &w.window);
+  QCOMPARE(w.field->text(), "0");
 
-  QTRY_COMPARE(QApplication::focusWidget(), window.leDipoleFrq);
-  // The user goes on typing where the focus is: 07 MHz.
+  QTRY_COMPARE(QApplication::focusWidget(), w.field);
+  // The user goes on typing where the focus is.
   QTest::keyClick(static_cast<QWidget*>(nullptr), '7');
-  QCOMPARE(window.leDipoleFrq->text(), "07");
-  QCOMPARE(window.leDipoleLen->text(), "20.771");
+  QCOMPARE(w.field->text(), "07");
+  QCOMPARE(w.good_changes, 1);
   QCOMPARE(answerer.Seen().size(), 1);
 }
 
 // --- The guard --------------------------------------------------------------
 
-void TestApp::guardReportsEveryEscapingError_data() {
+void TestUi::guardReportsEveryEscapingError_data() {
   QTest::addColumn<std::function<void()>>("scenario");
   QTest::addColumn<QString>("firstLine");  // null: any message
 
@@ -296,7 +305,7 @@ void TestApp::guardReportsEveryEscapingError_data() {
   }) << QString();
 }
 
-void TestApp::guardReportsEveryEscapingError() {
+void TestUi::guardReportsEveryEscapingError() {
   QFETCH(std::function<void()>, scenario);
   QFETCH(QString, firstLine);
 
@@ -309,21 +318,74 @@ void TestApp::guardReportsEveryEscapingError() {
   QVERIFY(!korvane::IsEnding());
 }
 
+// A handler that another handler started through Qt (a field write whose
+// text change runs a calculation) fails: the error ends the outer handler at
+// that write and is reported once.
+void TestUi::nestedHandlerErrorEndsOuterHandlerOnce() {
+  FieldWindow w;
+  ModalAnswerer answerer("OK");
+  bool went_on = false;
+  korvane::Guarded([&] {
+    w.field->SetText("0");
+    went_on = true;
+  });
+  QVERIFY(!went_on);
+  QCOMPARE(answerer.Seen().size(), 1);
+  QCOMPARE(answerer.Seen().first().text, kZeroDivideBody);
+
+  // A write through Qt alone, with no check after it, still ends the outer
+  // handler with the inner error, once.
+  answerer.SetAnswer(PressOk);
+  korvane::Guarded([&] {
+    w.field->setText("1");
+    w.field->setText("0");
+  });
+  QCOMPARE(answerer.Seen().size(), 2);
+
+  // Nothing is left over for the next handler.
+  bool ran = false;
+  korvane::Guarded([&] { ran = true; });
+  QVERIFY(ran);
+  QCOMPARE(answerer.Seen().size(), 2);
+}
+
+// A modal window opened by a handler runs its own event loop; the handlers
+// its events start belong to the user, so their errors show at once.
+void TestUi::modalLoopInsideHandlerReportsAtOnce() {
+  FieldWindow w;
+  ModalAnswerer answerer("OK");
+  QStringList order;
+  answerer.SetAnswer([&](QWidget* modal) {
+    if (modal->objectName() != "NoticeBox") {
+      order << "error shown";
+      PressOk(modal);
+      return;
+    }
+    // An event handled while the notice is open (from a timer of its own:
+    // the answerer answers one dialog at a time).
+    QTimer::singleShot(0, modal, [&w, &order, modal] {
+      w.field->setText("0");
+      order << "notice answered";
+      PressOk(modal);
+    });
+  });
+  korvane::Guarded([&] {
+    korvane::ShowNotice("The decimal separator is wrong! Please correct!");
+    order << "outer handler went on";
+  });
+  QCOMPARE(order, (QStringList{"error shown", "notice answered", "outer handler went on"}));
+}
+
 // --- Abort ------------------------------------------------------------------
 
-void TestApp::abortEndsEventLoopAndStopsHandlers() {
-  korvane::TfrmMain window;
+void TestUi::abortEndsEventLoopAndStopsHandlers() {
+  FieldWindow w;
   ModalAnswerer answerer("Abort");
-  // Ends the loop with another status should Abort not end it.
-  QTimer fallback;
-  fallback.setSingleShot(true);
-  connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-  fallback.start(30000);
+  korvane::testing::LoopWatchdog watchdog;  // ends the loop with 99 should Abort not end it
 
   // A text change in the running program divides by zero.
-  QTimer::singleShot(0, &window, [&window] { window.leDipoleFrq->setText("0"); });
+  QTimer::singleShot(0, &w.window, [&w] { w.field->setText("0"); });
   const int status = QApplication::exec();
-  fallback.stop();
 
   QCOMPARE(status, 0);
   QVERIFY(korvane::IsEnding());
@@ -335,12 +397,11 @@ void TestApp::abortEndsEventLoopAndStopsHandlers() {
   bool ran = false;
   korvane::Guarded([&ran] { ran = true; });
   QVERIFY(!ran);
-  window.leDipoleFrq->setText("");  // would report an invalid number
-  window.leDipoleFrq->setText("7");
-  QCOMPARE(window.leDipoleLen->text(), "39.297");
+  w.field->setText("1");
+  QCOMPARE(w.good_changes, 0);
   korvane::ReportError("Floating point overflow");
   QCOMPARE(shown.Count(), 0);
 }
 
-QTEST_MAIN(TestApp)
-#include "test_app.moc"
+QTEST_MAIN(TestUi)
+#include "test_ui.moc"
