@@ -16,6 +16,10 @@
 #include "ui/placement.h"
 #include "ui/scaling.h"
 
+// The icon is compiled into a static library, where nothing else would
+// make the linker keep it. The macro works only outside a namespace.
+static void InitWindowResources() { Q_INIT_RESOURCE(korvane); }
+
 namespace korvane {
 
 TfrmMain* frmMain = nullptr;
@@ -38,6 +42,18 @@ QWidget* MakePanel(QWidget* parent, QGroupBox*& box, const QString& name, const 
   const int top = design.height() - client.height() - bottom;
   area->setGeometry(scale.Rect(side, top, client.width(), client.height()));
   return area;
+}
+
+// The grey stroke on white at the sizes a window manager asks for, each
+// drawn for its size.
+QIcon WindowIcon() {
+  InitWindowResources();
+  QIcon icon;
+  for (const char* file :
+       {":/korvane/korvane.png", ":/korvane/korvane-32.png", ":/korvane/korvane-48.png"}) {
+    icon.addFile(file);
+  }
+  return icon;
 }
 
 QStringList VelocityItems() {
@@ -78,7 +94,7 @@ void TfrmMain::BuildLayout() {
   const Scaler s = Scaler::ForNewWindow();
   setObjectName("frmMain");
   setWindowTitle("Korvane");
-  setWindowIcon(QIcon(":/korvane/korvane.png"));
+  setWindowIcon(WindowIcon());
   // Fixed single border: minimise and close, no maximise, no resizing.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -115,6 +115,7 @@ class TestFrmMain : public QObject {
   void layout();
   void layout120();
   void windowIsFixedSizeWithoutMaximise();
+  void iconShowsTheStroke();
   void startFocusInFrequency();
   void tabCycle();
   void resultFieldsTakeNoFocus();
@@ -233,7 +234,6 @@ void TestFrmMain::layout120() {
 
 void TestFrmMain::windowIsFixedSizeWithoutMaximise() {
   QCOMPARE(frmMain->windowTitle(), QString("Korvane"));
-  QVERIFY(!frmMain->windowIcon().isNull());
   const Qt::WindowFlags flags = frmMain->windowFlags();
   QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
   QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -245,6 +245,35 @@ void TestFrmMain::windowIsFixedSizeWithoutMaximise() {
   QCOMPARE(frmMain->maximumSize(), size);
   frmMain->resize(size + QSize(100, 50));
   QCOMPARE(frmMain->size(), size);
+}
+
+// A missing resource still gives a non-null icon, so the pixels are what
+// counts: grey on the diagonal from lower left to upper right, white
+// elsewhere, at each size a window manager asks for.
+void TestFrmMain::iconShowsTheStroke() {
+  const QIcon icon = frmMain->windowIcon();
+  QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
+  for (const int size : {16, 32, 48}) {
+    const QImage image = icon.pixmap(QSize(size, size), 1.0).toImage();
+    QCOMPARE(image.size(), QSize(size, size));
+    const int scale = size / 16;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        // Distance from the diagonal x + y = 15 of the 16-pixel design.
+        const int d = (x / scale) + (y / scale) - 15;
+        const QColor c = image.pixelColor(x, y);
+        const bool inside = x >= scale && y >= scale && x < size - scale && y < size - scale;
+        const QString where =
+            QString("%1 px icon at %2,%3: %4").arg(size).arg(x).arg(y).arg(c.name());
+        if (qAbs(d) <= 1 && inside) {
+          QVERIFY2(c.red() == c.green() && c.green() == c.blue() && qAbs(c.red() - 128) <= 16,
+                   qPrintable(where));
+        } else if (qAbs(d) >= 3) {
+          QVERIFY2(c == QColor(Qt::white), qPrintable(where));
+        }
+      }
+    }
+  }
 }
 
 // --- Focus ----------------------------------------------------------------------
