@@ -1,6 +1,7 @@
 #include "u_frmInfo.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QShowEvent>
 
 #include "ui/guard.h"
@@ -62,6 +63,16 @@ void TfrmInfo::OpenOver(const QRect& area) {
   centre_area_ = area;
   const EventLoopScope loop;
   exec();
+}
+
+void TfrmInfo::keyPressEvent(QKeyEvent* event) {
+  // The window closes by its close box or the system's close command only;
+  // Escape, which closes a dialog, does nothing here.
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TfrmInfo::showEvent(QShowEvent* event) {

@@ -21,6 +21,7 @@ class TfrmInfo : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QRect centre_area_;

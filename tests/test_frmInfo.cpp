@@ -227,16 +227,17 @@ void TestFrmInfo::closingHidesAndKeepsTypedText() {
   const QString typed = "73 de the test";
   SeenOpen first;
   int blocksAfterEnter = 0;
-  bool openAfterEnter = false;
+  bool openAfterEnterAndEscape = false;
   {
     korvane::testing::ModalAnswerer answerer;
     answerer.SetAnswer([&](QWidget* modal) {
       first = Inspect(modal);
       QTest::keyClicks(frmInfo->Memo1, typed);
-      // Enter starts a new line; it does not close the window.
+      // Enter starts a new line; neither it nor Escape closes the window.
       QTest::keyClick(frmInfo->Memo1, Qt::Key_Return);
+      QTest::keyClick(frmInfo->Memo1, Qt::Key_Escape);
       blocksAfterEnter = frmInfo->Memo1->blockCount();
-      openAfterEnter = modal->isVisible();
+      openAfterEnterAndEscape = modal->isVisible();
       modal->windowHandle()->close();  // what the close box does
     });
     QTest::mouseClick(frmMain->Button4, Qt::LeftButton);
@@ -244,7 +245,7 @@ void TestFrmInfo::closingHidesAndKeepsTypedText() {
   QVERIFY(first.answered);
   QCOMPARE(first.focus, QString("Memo1"));
   QCOMPARE(blocksAfterEnter, 5);
-  QVERIFY(openAfterEnter);
+  QVERIFY(openAfterEnterAndEscape);
   QVERIFY(!window.isNull());
   QVERIFY(!window->isVisible());
   const QString edited = window->Memo1->toPlainText();
