@@ -78,7 +78,7 @@ void TfrmInfo::keyPressEvent(QKeyEvent* event) {
 void TfrmInfo::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Centred at every opening; the user may have dragged it elsewhere.
-  if (!event->spontaneous() && centre_area_.isValid()) CentreOn(*this, centre_area_);
+  if (centre_area_.isValid()) CentreOnShow(*this, *event, centre_area_);
   Memo1->setFocus(Qt::ActiveWindowFocusReason);
 }
 

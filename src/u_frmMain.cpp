@@ -192,7 +192,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
   // window's outer size. A window restored from the task bar stays where
   // the user left it.
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!event->spontaneous() && screen != nullptr) CentreOn(*this, screen->virtualGeometry());
+  if (screen != nullptr) CentreOnShow(*this, *event, screen->virtualGeometry());
   if (focusWidget() == nullptr) leFreq->setFocus(Qt::ActiveWindowFocusReason);
 }
 

@@ -16,18 +16,29 @@
 namespace korvane {
 namespace {
 
-// A message box that places itself at the centre of its screen rather than
-// over its owner.
-class TScreenCentredMessageBox : public QMessageBox {
+// Where a message box opens, by its final outer size: centred on its screen
+// or over its owner, and always inside the screen's available area.
+enum class Where { kScreenCentre, kOverOwner };
+
+class TPlacedMessageBox : public QMessageBox {
  public:
-  using QMessageBox::QMessageBox;
+  TPlacedMessageBox(QWidget* owner, Where where) : QMessageBox(owner), where_(where) {}
 
  protected:
   void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);
-    QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen != nullptr) CentreOn(*this, screen->geometry());
+    QMessageBox::showEvent(event);  // sizes the box to its text
+    const QScreen* screen =
+        this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QWidget* owner = parentWidget();
+    const QRect area = where_ == Where::kOverOwner && owner != nullptr && owner->isVisible()
+                           ? owner->frameGeometry()
+                           : screen->geometry();
+    CentreOnShow(*this, *event, area, screen->availableGeometry());
   }
+
+ private:
+  Where where_;
 };
 
 QPointer<QWidget>& Owner() {
@@ -83,7 +94,7 @@ std::string ErrorDialogText(const std::string& message) {
 void ReportError(const std::string& message) noexcept {
   if (IsEnding()) return;
   try {
-    TScreenCentredMessageBox box(Owner());
+    TPlacedMessageBox box(Owner(), Where::kScreenCentre);
     PrepareBox(box, "ErrorDialog", QMessageBox::Critical, ErrorDialogText(message));
     QPushButton* abort = box.addButton("Abort", QMessageBox::ActionRole);
     abort->setObjectName("Abort");
@@ -96,7 +107,7 @@ void ReportError(const std::string& message) noexcept {
 }
 
 void ShowNotice(const std::string& text) {
-  QMessageBox box(Owner());
+  TPlacedMessageBox box(Owner(), Where::kOverOwner);
   PrepareBox(box, "NoticeBox", QMessageBox::NoIcon, text);
   ExecAndRestoreFocus(box);
 }

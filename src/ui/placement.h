@@ -1,14 +1,37 @@
-// Where windows open.
+// Where windows open: each is placed by its outer rectangle, the window
+// manager's frame included, every time it is shown.
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 
+class QShowEvent;
 class QWidget;
 
 namespace korvane {
 
-// Moves a window so that its outer rectangle, frame included, is centred on
-// area (whole pixels, the halves rounded towards the area's top left).
-void CentreOn(QWidget& window, const QRect& area);
+// Centres a top-level window's outer rectangle on area. When bounds is valid
+// the outer rectangle is then moved inside it as far as it fits (its top
+// left corner stays inside, so the title bar is never off the screen).
+// Call it at the end of the window's showEvent. A spontaneous show (a window
+// restored from the task bar) keeps its place. Otherwise the window is placed
+// with the frame it will have: asked of the window manager before the window
+// is mapped where the platform allows (X11), else the frame of a window
+// already shown; if the window manager then frames it differently, it is
+// placed once more as soon as that is known.
+void CentreOnShow(QWidget& window, const QShowEvent& event, const QRect& area,
+                  const QRect& bounds = {});
+
+// Where the client area lies when the outer rectangle of a window with this
+// client size and frame is centred on area and kept inside bounds (when
+// valid). Halves are rounded towards the area's top left.
+QPoint CentredClientPosition(const QRect& area, const QSize& client, const QMargins& frame,
+                             const QRect& bounds = {});
+
+// X11 only: the frame extents that the window manager will give a created
+// window that is not mapped yet (_NET_REQUEST_FRAME_EXTENTS), waiting at
+// most timeout_ms for the answer. Device pixels; false on other platforms,
+// without support by the window manager or without an answer in time.
+bool RequestX11FrameExtents(unsigned long window_id, QMargins& extents, int timeout_ms);
 
 }  // namespace korvane
