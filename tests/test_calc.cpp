@@ -2,10 +2,8 @@
 // the error each failing operation raises, and the floating-point flags they
 // leave behind.
 #include <QtTest>
-#include <bit>
 #include <cfenv>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -14,32 +12,16 @@
 #include "numeric/checked.h"
 #include "numeric/errors.h"
 
+#include "fptest.h"
+
 using namespace korvane;
 using namespace korvane::calc;
+using korvane::testing::RaisedFlags;
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// Same value bit for bit (so 0.0 and -0.0 differ); any NaN matches any NaN.
-bool SameDouble(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-QByteArray Mismatch(double actual, double expected) {
-  return QString::asprintf("actual %a (%.17g), expected %a (%.17g)", actual, actual, expected,
-                           expected)
-      .toLatin1();
-}
-
-#define COMPARE_EXACT(actual, expected)                                     \
-  do {                                                                      \
-    const double actual_ = (actual);                                        \
-    const double expected_ = (expected);                                    \
-    QVERIFY2(SameDouble(actual_, expected_), Mismatch(actual_, expected_)); \
-  } while (false)
 
 // The class of the error a call throws, by its most derived name.
 QString ThrownClass(const std::function<void()>& call) {
@@ -57,17 +39,6 @@ QString ThrownClass(const std::function<void()>& call) {
     return "foreign exception";
   }
   return "nothing";
-}
-
-QByteArray RaisedFlags() {
-  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
-  QByteArray names;
-  if (flags & FE_INVALID) names += " invalid";
-  if (flags & FE_DIVBYZERO) names += " divbyzero";
-  if (flags & FE_OVERFLOW) names += " overflow";
-  if (flags & FE_UNDERFLOW) names += " underflow";
-  if (flags & FE_INEXACT) names += " inexact";
-  return names.isEmpty() ? QByteArray("none") : names.trimmed();
 }
 
 }  // namespace

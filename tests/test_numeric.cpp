@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -24,8 +23,12 @@
 #include "numeric/errors.h"
 #include "numeric/numbertext.h"
 
+#include "fptest.h"
+
 using korvane::EConvertError;
 using korvane::Exception;
+using korvane::testing::Hex;
+using korvane::testing::RaisedFlags;
 
 namespace {
 
@@ -42,26 +45,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMax = 0x1.fffffffffffffp+1023;
 constexpr float kInfF = std::numeric_limits<float>::infinity();
-
-// Any NaN prints as "nan": its sign and payload are not part of any rule.
-QByteArray Hex(double v) {
-  if (std::isnan(v)) return "nan";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%a", v);
-  return buf;
-}
-
-QByteArray FlagNames(int flags) {
-  QByteArray s;
-  if (flags & FE_INVALID) s += "invalid ";
-  if (flags & FE_DIVBYZERO) s += "divbyzero ";
-  if (flags & FE_OVERFLOW) s += "overflow ";
-  if (flags & FE_UNDERFLOW) s += "underflow ";
-  if (flags & FE_INEXACT) s += "inexact ";
-  return s.trimmed();
-}
-
-QByteArray RaisedFlags() { return FlagNames(std::fetestexcept(FE_ALL_EXCEPT)); }
 
 std::string_view View(const QByteArray& text) {
   return {text.constData(), static_cast<std::size_t>(text.size())};
@@ -364,7 +347,7 @@ void TestNumeric::parseAccepted() {
   QVERIFY(UseSeparators(decimal, thousands));
 
   try {
-    QCOMPARE(Hex(korvane::ParseNumber(View(text))), Hex(expected));
+    COMPARE_EXACT(korvane::ParseNumber(View(text)), expected);
   } catch (const EConvertError& e) {
     QFAIL(("rejected: " + e.Message()).c_str());
   }
@@ -429,10 +412,10 @@ void TestNumeric::parseTwentiethDigit() {
   const char* end = text.constData() + text.size();
   const auto [ptr, ec] = std::from_chars(text.constData(), end, reference);
   QVERIFY(ec == std::errc() && ptr == end);
-  QCOMPARE(Hex(reference), Hex(correctlyRounded));
+  COMPARE_EXACT(reference, correctlyRounded);
 
   try {
-    QCOMPARE(Hex(korvane::ParseNumber(View(text))), Hex(expected));
+    COMPARE_EXACT(korvane::ParseNumber(View(text)), expected);
   } catch (const EConvertError& e) {
     QFAIL(("rejected: " + e.Message()).c_str());
   }
@@ -782,7 +765,7 @@ void TestNumeric::numberTextLeavesNoFlags() {
 
   std::feclearexcept(FE_ALL_EXCEPT);
   call();
-  QCOMPARE(RaisedFlags(), QByteArray());
+  QCOMPARE(RaisedFlags(), QByteArray("none"));
 }
 
 // ---------------------------------------------------------------------------
@@ -911,11 +894,11 @@ void TestNumeric::checkedArithmetic() {
   const QByteArray flags = RaisedFlags();
 
   QCOMPARE(got, fault);
-  QCOMPARE(flags, QByteArray());
+  QCOMPARE(flags, QByteArray("none"));
   if (fault == Fault::kNone) {
     switch (how) {
       case Expect::kExact:
-        QCOMPARE(Hex(result), Hex(expected));
+        COMPARE_EXACT(result, expected);
         break;
       case Expect::kNear:
         QVERIFY2(UlpDistance(result, expected) <= 2,
@@ -928,9 +911,9 @@ void TestNumeric::checkedArithmetic() {
   }
 
   // The next calculation starts clean and gives what it always gives.
-  QCOMPARE(Hex(korvane::Div(1.0, 3.0)), Hex(0x1.5555555555555p-2));
-  QCOMPARE(Hex(korvane::Ln(2.0)), Hex(0x1.62e42fefa39efp-1));
-  QCOMPARE(RaisedFlags(), QByteArray());
+  COMPARE_EXACT(korvane::Div(1.0, 3.0), 0x1.5555555555555p-2);
+  COMPARE_EXACT(korvane::Ln(2.0), 0x1.62e42fefa39efp-1);
+  QCOMPARE(RaisedFlags(), QByteArray("none"));
 }
 
 // Flags that some other code left raised are no error of the next operation.
@@ -938,15 +921,15 @@ void TestNumeric::staleFlagsDoNotCount() {
   const int all = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
   try {
     std::feraiseexcept(all);
-    QCOMPARE(Hex(korvane::Add(1.0, 2.0)), Hex(3.0));
+    COMPARE_EXACT(korvane::Add(1.0, 2.0), 3.0);
     std::feraiseexcept(all);
-    QCOMPARE(Hex(korvane::Ln(1.0)), Hex(0.0));
+    COMPARE_EXACT(korvane::Ln(1.0), 0.0);
     std::feraiseexcept(all);
-    QCOMPARE(Hex(korvane::Power(10.0, 22.0)), Hex(1e22));
+    COMPARE_EXACT(korvane::Power(10.0, 22.0), 1e22);
   } catch (const Exception& e) {
     QFAIL(("raised " + e.Message()).c_str());
   }
-  QCOMPARE(RaisedFlags(), QByteArray());
+  QCOMPARE(RaisedFlags(), QByteArray("none"));
 }
 
 void TestNumeric::environmentIsReset() {
@@ -963,8 +946,8 @@ void TestNumeric::environmentIsReset() {
   korvane::InitArithmeticEnvironment();
   QCOMPARE(std::fegetround(), FE_TONEAREST);
   QCOMPARE(fegetexcept(), 0);
-  QCOMPARE(RaisedFlags(), QByteArray());
-  QCOMPARE(Hex(korvane::Div(1.0, 3.0)), Hex(0x1.5555555555555p-2));
+  QCOMPARE(RaisedFlags(), QByteArray("none"));
+  COMPARE_EXACT(korvane::Div(1.0, 3.0), 0x1.5555555555555p-2);
 }
 
 // ---------------------------------------------------------------------------
