@@ -62,8 +62,6 @@ class TestCalc : public QObject {
   void resonatorSpacing();
   void failingOperationThrowsItsClass_data();
   void failingOperationThrowsItsClass();
-  void wrongDecimalSeparator_data();
-  void wrongDecimalSeparator();
   void gaugeDiameter_data();
   void gaugeDiameter();
 };
@@ -211,44 +209,6 @@ void TestCalc::failingOperationThrowsItsClass() {
   QCOMPARE(ThrownClass(call), thrown);
   // The error leaves the environment clean for the next calculation.
   QCOMPARE(RaisedFlags(), QByteArray("none"));
-}
-
-void TestCalc::wrongDecimalSeparator_data() {
-  QTest::addColumn<QByteArray>("text");
-  QTest::addColumn<char>("decimal");
-  QTest::addColumn<bool>("wrong");
-
-  struct Row {
-    const char* tag;
-    const char* text;
-    bool wrong_for_point;
-    bool wrong_for_comma;
-    bool wrong_for_apostrophe;
-  };
-  const Row rows[] = {
-      {"point", "3.7", false, true, true},
-      {"comma", "3,7", true, false, true},
-      {"point_and_comma", "1,234.5", true, true, true},
-      {"comma_and_point", "1.234,5", true, true, true},
-      {"whole_number", "14", false, false, false},
-      {"empty", "", false, false, false},
-      {"lone_point", ".", false, true, true},
-  };
-  for (const Row& row : rows) {
-    QTest::addRow("%s_with_'.'", row.tag) << QByteArray(row.text) << '.' << row.wrong_for_point;
-    QTest::addRow("%s_with_','", row.tag) << QByteArray(row.text) << ',' << row.wrong_for_comma;
-    QTest::addRow("%s_with_apostrophe", row.tag)
-        << QByteArray(row.text) << '\'' << row.wrong_for_apostrophe;
-  }
-}
-
-void TestCalc::wrongDecimalSeparator() {
-  QFETCH(QByteArray, text);
-  QFETCH(char, decimal);
-  QFETCH(bool, wrong);
-  QCOMPARE(HasWrongDecimalSeparator(
-               std::string_view(text.constData(), static_cast<std::size_t>(text.size())), decimal),
-           wrong);
 }
 
 void TestCalc::gaugeDiameter_data() {

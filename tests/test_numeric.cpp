@@ -132,6 +132,9 @@ class TestNumeric : public QObject {
   void parseRejected_data();
   void parseRejected();
 
+  void wrongDecimalSeparator_data();
+  void wrongDecimalSeparator();
+
   void formatFixed_data();
   void formatFixed();
   void formatGeneral_data();
@@ -504,6 +507,44 @@ void TestNumeric::parseRejected() {
   } catch (const EConvertError& e) {
     QCOMPARE(QByteArray::fromStdString(e.Message()), "\"" + text + "\" is an invalid float");
   }
+}
+
+// The check that the frequency field runs before it reads its text: only "."
+// and "," count as decimal separators.
+void TestNumeric::wrongDecimalSeparator_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<char>("decimal");
+  QTest::addColumn<bool>("wrong");
+
+  struct Row {
+    const char* tag;
+    const char* text;
+    bool wrong_for_point;
+    bool wrong_for_comma;
+    bool wrong_for_apostrophe;
+  };
+  const Row rows[] = {
+      {"point", "3.7", false, true, true},
+      {"comma", "3,7", true, false, true},
+      {"point_and_comma", "1,234.5", true, true, true},
+      {"comma_and_point", "1.234,5", true, true, true},
+      {"whole_number", "14", false, false, false},
+      {"empty", "", false, false, false},
+      {"lone_point", ".", false, true, true},
+  };
+  for (const Row& row : rows) {
+    QTest::addRow("%s_with_'.'", row.tag) << QByteArray(row.text) << '.' << row.wrong_for_point;
+    QTest::addRow("%s_with_','", row.tag) << QByteArray(row.text) << ',' << row.wrong_for_comma;
+    QTest::addRow("%s_with_apostrophe", row.tag)
+        << QByteArray(row.text) << '\'' << row.wrong_for_apostrophe;
+  }
+}
+
+void TestNumeric::wrongDecimalSeparator() {
+  QFETCH(QByteArray, text);
+  QFETCH(char, decimal);
+  QFETCH(bool, wrong);
+  QCOMPARE(korvane::HasWrongDecimalSeparator(View(text), decimal), wrong);
 }
 
 // ---------------------------------------------------------------------------

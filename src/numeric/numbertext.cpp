@@ -309,6 +309,11 @@ double ParseNumber(std::string_view text) {
   return std::copysign(ScaleDecimal(m, exp10), sign);
 }
 
+bool HasWrongDecimalSeparator(std::string_view text, char decimal_char) {
+  if (text.find('.') != std::string_view::npos && decimal_char != '.') return true;
+  return text.find(',') != std::string_view::npos && decimal_char != ',';
+}
+
 std::string FormatGeneral(double value) {
   const auto d = digits::Decompose(value);
   if (d.kind != digits::Kind::kFinite) return SpecialText(d);

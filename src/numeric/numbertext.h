@@ -32,6 +32,11 @@ const NumberFormat& CurrentNumberFormat();
 // "\"<text>\" is an invalid float" when the text is no number.
 double ParseNumber(std::string_view text);
 
+// True when the text holds a decimal separator other than decimal_char: a
+// "." while decimal_char is not ".", or a "," while it is not ",". Other
+// characters do not count.
+bool HasWrongDecimalSeparator(std::string_view text, char decimal_char);
+
 // General form with up to 15 significant digits (10 for a float).
 std::string FormatGeneral(double value);
 std::string FormatGeneral(float value);
