@@ -3,6 +3,7 @@
 // nothing here depends on the C library's locale.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,13 @@
 #include "numeric/errors.h"
 
 namespace korvane {
+
+// The longest number text: ParseNumber reads at most this many bytes after
+// trimming, FormatFixed writes a longer text in exponent form.
+inline constexpr std::size_t kMaxNumberTextLength = 255;
+
+// ParseNumber forms an integer of this many significant digits.
+inline constexpr int kParseDigits = 19;
 
 struct NumberFormat {
   char DecimalChar = '.';
