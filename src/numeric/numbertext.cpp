@@ -111,7 +111,9 @@ std::optional<NumberChars> TrimmedText(std::string_view text, const NumberFormat
   c.end = c.t.size();
   while (c.begin < c.end && c.Trimmable(c.begin)) ++c.begin;
   while (c.end > c.begin && c.Trimmable(c.end - 1)) --c.end;
-  if (c.begin == c.end || c.end - c.begin > kMaxNumberTextLength) return std::nullopt;
+  if (c.begin == c.end || c.end - c.begin > static_cast<std::size_t>(kMaxNumberTextLength)) {
+    return std::nullopt;
+  }
   return c;
 }
 
@@ -327,7 +329,7 @@ std::string General(DigitString ds, int precision) {
   std::string out;
   out.reserve(32);
   if (ds.negative) out += '-';
-  if (e >= precision || e <= -6) {
+  if (e >= precision || e <= kGeneralSmallExponent) {
     out += DigitAt(ds, 0);
     if (ds.n > 1) {
       out += dec;
@@ -402,25 +404,27 @@ bool HasWrongDecimalSeparator(std::string_view text, char decimal_char) {
 std::string FormatGeneral(double value) {
   const auto d = digits::Decompose(value);
   if (d.kind != digits::Kind::kFinite) return SpecialText(d);
-  DigitString ds = digits::FromBinary(d.negative, d.mantissa, d.exponent2, 17);
-  digits::Shorten(ds, 15);
-  return General(ds, 15);
+  DigitString ds = digits::FromBinary(d.negative, d.mantissa, d.exponent2, kDoubleStringDigits);
+  digits::Shorten(ds, kGeneralDigits);
+  return General(ds, kGeneralDigits);
 }
 
 std::string FormatGeneral(float value) {
   const auto d = digits::Decompose(value);
   if (d.kind != digits::Kind::kFinite) return SpecialText(d);
-  return General(digits::FromBinary(d.negative, d.mantissa, d.exponent2, 10), 10);
+  return General(digits::FromBinary(d.negative, d.mantissa, d.exponent2, kFloatStringDigits),
+                 kFloatStringDigits);
 }
 
 std::string FormatFixed(double value, int decimals) {
-  if (decimals == -1) decimals = 2;
+  if (decimals == -1) decimals = kDefaultFixedDecimals;
   if (decimals < 0) decimals = 0;
-  if (decimals > 18) decimals = 18;
+  if (decimals > kMaxFixedDecimals) decimals = kMaxFixedDecimals;
 
   const auto d = digits::Decompose(value);
   if (d.kind != digits::Kind::kFinite) return SpecialText(d);
-  const DigitString exact = digits::FromBinary(d.negative, d.mantissa, d.exponent2, 17);
+  const DigitString exact =
+      digits::FromBinary(d.negative, d.mantissa, d.exponent2, kDoubleStringDigits);
   DigitString ds = exact;
   const int k = ds.p + decimals;
   if (k < 0) {
@@ -434,7 +438,7 @@ std::string FormatFixed(double value, int decimals) {
   const int length = (d.negative ? 1 : 0) + int_len + (decimals > 0 ? 1 + decimals : 0);
 
   std::string out;
-  if (length > 255) {
+  if (length > kMaxNumberTextLength) {
     DigitString two = exact;
     digits::Shorten(two, 2);
     out.reserve(12);
