@@ -165,7 +165,7 @@ void TestNumeric::loadNumberFormat_data() {
   auto row = [](const char* tag, OptText text, char dec, char thou) {
     QTest::newRow(tag) << text << dec << thou;
   };
-  // Failed query, empty text, too long for 3 characters and the terminator.
+  // A failed read, an empty text and one of more than 3 UTF-16 units.
   row("query failed", std::nullopt, '.', ',');
   row("empty", u"", '.', ',');
   row("four units", u"abcd", '.', ',');

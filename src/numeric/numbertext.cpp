@@ -25,9 +25,17 @@ bool IsBlankLike(char16_t c) {
          c == u'\u202F';
 }
 
+// The longest separator text that is read.
+constexpr std::size_t kMaxSeparatorUnits = 3;
+
+// The separator byte for one of the texts that QLocale gives (decimalPoint(),
+// groupSeparator()). A text of more than 3 UTF-16 units is treated like a
+// failed read and gives the fallback, as an empty or missing one does. Of a
+// text of 2 or 3 units the first unit that is not blank-like counts, or the
+// last one when all are blank-like. That unit gives itself when it is ASCII,
+// its mapped byte below, or otherwise the fallback.
 char MapSeparator(const std::optional<std::u16string>& text, char fallback) {
-  // The platform query has room for three UTF-16 units; longer texts fail.
-  if (!text || text->empty() || text->size() > 3) return fallback;
+  if (!text || text->empty() || text->size() > kMaxSeparatorUnits) return fallback;
   char16_t c = (*text)[0];
   if (text->size() > 1) {
     c = text->back();
