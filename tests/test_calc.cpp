@@ -72,16 +72,16 @@ void TestCalc::dipoleLength_data() {
   QTest::addColumn<double>("expected");
 
   // 3.7 MHz at 97 %: 39.297059459459454 m.
-  QTest::newRow("3.7MHz_97%_worked_example") << 3.7 << 97.0 << 0x1.3a6060b5bac43p+5;
+  QTest::newRow("3_7mhz_97_percent_worked_example") << 3.7 << 97.0 << 0x1.3a6060b5bac43p+5;
   // A negative frequency only flips the sign; nothing rejects it.
-  QTest::newRow("-3.7MHz_97%_negative") << -3.7 << 97.0 << -0x1.3a6060b5bac43p+5;
+  QTest::newRow("minus_3_7mhz_97_percent_negative") << -3.7 << 97.0 << -0x1.3a6060b5bac43p+5;
   // 299.792 / 14 * 1 * 0.5 = 10.706857142857142 (10.707 on the window).
-  QTest::newRow("14MHz_100%") << 14.0 << 100.0 << 0x1.569e92def07e6p+3;
-  QTest::newRow("3.7MHz_0%_zero_length") << 3.7 << 0.0 << 0.0;
+  QTest::newRow("14mhz_100_percent") << 14.0 << 100.0 << 0x1.569e92def07e6p+3;
+  QTest::newRow("3_7mhz_0_percent_zero_length") << 3.7 << 0.0 << 0.0;
   // Infinity and NaN pass through without any error.
-  QTest::newRow("7MHz_inf%") << 7.0 << kInf << kInf;
-  QTest::newRow("7MHz_nan%") << 7.0 << kNaN << kNaN;
-  QTest::newRow("inf_MHz_97%_zero_length") << kInf << 97.0 << 0.0;
+  QTest::newRow("7mhz_inf_percent") << 7.0 << kInf << kInf;
+  QTest::newRow("7mhz_nan_percent") << 7.0 << kNaN << kNaN;
+  QTest::newRow("inf_mhz_97_percent_zero_length") << kInf << 97.0 << 0.0;
 }
 
 void TestCalc::dipoleLength() {
@@ -99,12 +99,12 @@ void TestCalc::multibandSpacing_data() {
   QTest::addColumn<double>("expected");
 
   // 7.1 MHz, 1.4 mm: 76.12987587138957 mm.
-  QTest::newRow("7.1MHz_1.4mm_worked_example") << 7.1 << 1.4 << 0x1.3084fe2e30a18p+6;
+  QTest::newRow("7_1mhz_1_4mm_worked_example") << 7.1 << 1.4 << 0x1.3084fe2e30a18p+6;
   // Both negative: the logarithm sees the same positive product, the final
   // division by F turns the sign.
-  QTest::newRow("-7.1MHz_-1.4mm_both_negative") << -7.1 << -1.4 << -0x1.3084fe2e30a18p+6;
+  QTest::newRow("minus_7_1mhz_minus_1_4mm_both_negative") << -7.1 << -1.4 << -0x1.3084fe2e30a18p+6;
   // 55.707679160862583 mm (55.7 on the window).
-  QTest::newRow("14MHz_1.4mm") << 14.0 << 1.4 << 0x1.bda953b11fb96p+5;
+  QTest::newRow("14mhz_1_4mm") << 14.0 << 1.4 << 0x1.bda953b11fb96p+5;
 }
 
 void TestCalc::multibandSpacing() {
@@ -121,7 +121,7 @@ void TestCalc::frequencyRatio_data() {
   QTest::addColumn<double>("f1");
   QTest::addColumn<double>("expected");
 
-  QTest::newRow("3.72_over_3.68_worked_example") << 3.72 << 3.68 << 0x1.02c8590b21643p+0;
+  QTest::newRow("3_72_over_3_68_worked_example") << 3.72 << 3.68 << 0x1.02c8590b21643p+0;
   QTest::newRow("equal_frequencies_exactly_one") << 3.68 << 3.68 << 1.0;
 }
 
@@ -142,12 +142,12 @@ void TestCalc::resonatorSpacing_data() {
   QTest::addColumn<double>("expected");
 
   // Z 50, F1 3.68, F2 3.72, 1.4 mm: 178.83807374405637 mm.
-  QTest::newRow("Z50_3.68_3.72_1.4mm_worked_example")
+  QTest::newRow("z50_3_68_3_72_1_4mm_worked_example")
       << 50.0 << 3.68 << 3.72 << 1.4 << 0x1.65ad180074b78p+7;
   // 2 * -17.75 + 35.5 is exactly zero, and so is the whole product.
-  QTest::newRow("Z-17.75_impedance_factor_zero") << -17.75 << 3.68 << 3.72 << 1.4 << 0.0;
+  QTest::newRow("z_minus_17_75_impedance_factor_zero") << -17.75 << 3.68 << 3.72 << 1.4 << 0.0;
   // 173.75561106168882 mm (173.8 on the window).
-  QTest::newRow("Z50_equal_frequencies") << 50.0 << 3.68 << 3.68 << 1.4 << 0x1.5b82df73fce61p+7;
+  QTest::newRow("z50_equal_frequencies") << 50.0 << 3.68 << 3.68 << 1.4 << 0x1.5b82df73fce61p+7;
 }
 
 void TestCalc::resonatorSpacing() {
@@ -223,7 +223,7 @@ void TestCalc::gaugeDiameter_data() {
   QTest::newRow("9_is_6_catalogue") << 9 << true << "6" << 4.11;
   QTest::newRow("19_is_16") << 19 << true << "16" << 1.29;
   QTest::newRow("31_is_28") << 31 << true << "28" << 0.321;
-  QTest::newRow("-1_no_selection") << -1 << false << "" << 0.0;
+  QTest::newRow("minus_1_no_selection") << -1 << false << "" << 0.0;
   QTest::newRow("32_past_the_list") << 32 << false << "" << 0.0;
 }
 
