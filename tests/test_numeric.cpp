@@ -627,6 +627,14 @@ void TestNumeric::formatFixed_data() {
   row("1_over_3_d18", 0x1.5555555555555p-2, 18, "0.333333333333333310");
   row("0_1_d19_means_18", 0.1, 19, "0.100000000000000010");
   row("1_over_3_d1000_means_18", 0x1.5555555555555p-2, 1000, "0.333333333333333310");
+  // Exact 18-digit values ending in 5 are ties of the 17-digit string, which
+  // rounds half to even before the decimals are cut.
+  // 2^50 + 0.25 = 1125899906842624.25: 11258999068426242|5 stays.
+  row("string_tie_17_digits_even_stays", 0x1.0000000000001p+50, 2, "1125899906842624.20");
+  row("string_tie_17_digits_even_stays_negative", -0x1.0000000000001p+50, 2,
+      "-1125899906842624.20");
+  // 2^50 + 0.75 = 1125899906842624.75: 11258999068426247|5 goes up to 8.
+  row("string_tie_17_digits_odd_goes_up", 0x1.0000000000003p+50, 2, "1125899906842624.80");
 
   // Nothing or one digit left.
   row("0_0004_d2_no_digit_left", 0.0004, 2, "0.00");
@@ -755,6 +763,10 @@ void TestNumeric::formatGeneralFloat_data() {
   QTest::newRow("1234567936") << 1234567936.0f << QByteArray("1234567936");
   QTest::newRow("1e10") << 1e10f << QByteArray("1E10");
   QTest::newRow("1_5e12") << 1.5e12f << QByteArray("1.500000027E12");
+  // Exact 11-digit values ending in 5: ties of the 10-digit string, half to
+  // even. 2^16 + 2^-6 = 65536.015625 and 2^16 + 3 * 2^-6 = 65536.046875.
+  QTest::newRow("string_tie_10_digits_even_stays") << 65536.015625f << QByteArray("65536.01562");
+  QTest::newRow("string_tie_10_digits_odd_goes_up") << 65536.046875f << QByteArray("65536.04688");
   QTest::newRow("largest_float") << 0x1.fffffep+127f << QByteArray("3.402823466E38");
   QTest::newRow("1e_minus_4") << 1e-4f << QByteArray("0.00009999999747");
   QTest::newRow("1e_minus_5") << 1e-5f << QByteArray("9.999999747E-6");
