@@ -11,6 +11,7 @@
 #include "calc/gauge.h"
 #include "numeric/checked.h"
 #include "numeric/errors.h"
+#include "numeric/numbertext.h"
 
 #include "fptest.h"
 
@@ -105,6 +106,15 @@ void TestCalc::multibandSpacing_data() {
   QTest::newRow("minus_7_1mhz_minus_1_4mm_both_negative") << -7.1 << -1.4 << -0x1.3084fe2e30a18p+6;
   // 55.707679160862583 mm (55.7 on the window).
   QTest::newRow("14mhz_1_4mm") << 14.0 << 1.4 << 0x1.bda953b11fb96p+5;
+  // Rows where another order of the operations gives another double; the
+  // expected values were worked out step by step with exact rationals, each
+  // operation rounded once to the nearest double, ln and exp correctly
+  // rounded. 3.7 MHz, 0.812 mm: 76.56182648109561 mm; (f * a) / 299792, not
+  // f * (a / 299792), which ends at 0x1.323f4f70e9541p+6.
+  QTest::newRow("3_7mhz_0_812mm_product_before_division") << 3.7 << 0.812 << 0x1.323f4f70e9546p+6;
+  // 7.1 MHz, 2.05 mm: 93.53907424505292 mm; (p * 299792) / f, not
+  // p * (299792 / f), which ends at 0x1.762803143278fp+6.
+  QTest::newRow("7_1mhz_2_05mm_product_before_division") << 7.1 << 2.05 << 0x1.762803143279p+6;
 }
 
 void TestCalc::multibandSpacing() {
@@ -216,15 +226,37 @@ void TestCalc::gaugeDiameter_data() {
   QTest::addColumn<bool>("listed");
   QTest::addColumn<QString>("name");
   QTest::addColumn<double>("diameter");
+  QTest::addColumn<QByteArray>("text");  // with 3 decimals, as the window shows it
 
-  QTest::newRow("0_is_0000") << 0 << true << "0000" << 11.7;
-  // Catalogue values, not the gauge formula (9.27 and 4.12).
-  QTest::newRow("2_is_00_catalogue") << 2 << true << "00" << 9.26;
-  QTest::newRow("9_is_6_catalogue") << 9 << true << "6" << 4.11;
-  QTest::newRow("19_is_16") << 19 << true << "16" << 1.29;
-  QTest::newRow("31_is_28") << 31 << true << "28" << 0.321;
-  QTest::newRow("minus_1_no_selection") << -1 << false << "" << 0.0;
-  QTest::newRow("32_past_the_list") << 32 << false << "" << 0.0;
+  struct Row {
+    const char* name;
+    double diameter;
+    const char* text;
+  };
+  // The whole list in order, from a wire table. Catalogue values, not the
+  // gauge formula: "00" is 9.26 and "6" is 4.11 (the formula gives 9.27 and
+  // 4.12).
+  const Row rows[] = {
+      {"0000", 11.7, "11.700"}, {"000", 10.4, "10.400"}, {"00", 9.26, "9.260"},
+      {"0", 8.25, "8.250"},     {"1", 7.35, "7.350"},    {"2", 6.54, "6.540"},
+      {"3", 5.83, "5.830"},     {"4", 5.19, "5.190"},    {"5", 4.62, "4.620"},
+      {"6", 4.11, "4.110"},     {"7", 3.66, "3.660"},    {"8", 3.26, "3.260"},
+      {"9", 2.91, "2.910"},     {"10", 2.59, "2.590"},   {"11", 2.3, "2.300"},
+      {"12", 2.05, "2.050"},    {"13", 1.83, "1.830"},   {"14", 1.63, "1.630"},
+      {"15", 1.45, "1.450"},    {"16", 1.29, "1.290"},   {"17", 1.15, "1.150"},
+      {"18", 1.02, "1.020"},    {"19", 0.912, "0.912"},  {"20", 0.812, "0.812"},
+      {"21", 0.723, "0.723"},   {"22", 0.644, "0.644"},  {"23", 0.573, "0.573"},
+      {"24", 0.511, "0.511"},   {"25", 0.455, "0.455"},  {"26", 0.405, "0.405"},
+      {"27", 0.361, "0.361"},   {"28", 0.321, "0.321"},
+  };
+  int position = 0;
+  for (const Row& row : rows) {
+    QTest::addRow("%d_is_%s", position, row.name)
+        << position << true << row.name << row.diameter << QByteArray(row.text);
+    ++position;
+  }
+  QTest::newRow("minus_1_no_selection") << -1 << false << "" << 0.0 << QByteArray();
+  QTest::newRow("32_past_the_list") << 32 << false << "" << 0.0 << QByteArray();
 }
 
 void TestCalc::gaugeDiameter() {
@@ -232,6 +264,7 @@ void TestCalc::gaugeDiameter() {
   QFETCH(bool, listed);
   QFETCH(QString, name);
   QFETCH(double, diameter);
+  QFETCH(QByteArray, text);
   const std::optional<double> found = GaugeDiameter(position);
   QCOMPARE(found.has_value(), listed);
   if (!listed) return;
@@ -239,6 +272,7 @@ void TestCalc::gaugeDiameter() {
   QCOMPARE(QString::fromLatin1(gauge.name.data(), static_cast<qsizetype>(gauge.name.size())), name);
   COMPARE_EXACT(*found, diameter);
   COMPARE_EXACT(gauge.diameter_mm, diameter);
+  QCOMPARE(QByteArray::fromStdString(FormatFixed(*found, 3)), text);
 }
 
 QTEST_APPLESS_MAIN(TestCalc)
