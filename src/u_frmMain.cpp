@@ -242,7 +242,7 @@ void TfrmMain::leDipoleFrqChange(QObject* /*Sender*/) {
   const std::string frequency_text = leDipoleFrq->Text();
   // The velocity is converted first: a bad velocity wins over the separator.
   const double velocity = calc::VelocityFactor(ParseNumber(ComboBox1->Text()));
-  if (calc::HasWrongDecimalSeparator(frequency_text, CurrentNumberFormat().DecimalChar)) {
+  if (HasWrongDecimalSeparator(frequency_text, CurrentNumberFormat().DecimalChar)) {
     ShowNotice("The decimal separator is wrong! Please correct!");
     return;
   }

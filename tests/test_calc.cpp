@@ -2,10 +2,8 @@
 // the error each failing operation raises, and the floating-point flags they
 // leave behind.
 #include <QtTest>
-#include <bit>
 #include <cfenv>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -13,33 +11,18 @@
 #include "calc/gauge.h"
 #include "numeric/checked.h"
 #include "numeric/errors.h"
+#include "numeric/numbertext.h"
+
+#include "fptest.h"
 
 using namespace korvane;
 using namespace korvane::calc;
+using korvane::testing::RaisedFlags;
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// Same value bit for bit (so 0.0 and -0.0 differ); any NaN matches any NaN.
-bool SameDouble(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-QByteArray Mismatch(double actual, double expected) {
-  return QString::asprintf("actual %a (%.17g), expected %a (%.17g)", actual, actual, expected,
-                           expected)
-      .toLatin1();
-}
-
-#define COMPARE_EXACT(actual, expected)                                     \
-  do {                                                                      \
-    const double actual_ = (actual);                                        \
-    const double expected_ = (expected);                                    \
-    QVERIFY2(SameDouble(actual_, expected_), Mismatch(actual_, expected_)); \
-  } while (false)
 
 // The class of the error a call throws, by its most derived name.
 QString ThrownClass(const std::function<void()>& call) {
@@ -57,17 +40,6 @@ QString ThrownClass(const std::function<void()>& call) {
     return "foreign exception";
   }
   return "nothing";
-}
-
-QByteArray RaisedFlags() {
-  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
-  QByteArray names;
-  if (flags & FE_INVALID) names += " invalid";
-  if (flags & FE_DIVBYZERO) names += " divbyzero";
-  if (flags & FE_OVERFLOW) names += " overflow";
-  if (flags & FE_UNDERFLOW) names += " underflow";
-  if (flags & FE_INEXACT) names += " inexact";
-  return names.isEmpty() ? QByteArray("none") : names.trimmed();
 }
 
 }  // namespace
@@ -91,8 +63,6 @@ class TestCalc : public QObject {
   void resonatorSpacing();
   void failingOperationThrowsItsClass_data();
   void failingOperationThrowsItsClass();
-  void wrongDecimalSeparator_data();
-  void wrongDecimalSeparator();
   void gaugeDiameter_data();
   void gaugeDiameter();
 };
@@ -103,16 +73,16 @@ void TestCalc::dipoleLength_data() {
   QTest::addColumn<double>("expected");
 
   // 3.7 MHz at 97 %: 39.297059459459454 m.
-  QTest::newRow("3.7MHz_97%_worked_example") << 3.7 << 97.0 << 0x1.3a6060b5bac43p+5;
+  QTest::newRow("3_7mhz_97_percent_worked_example") << 3.7 << 97.0 << 0x1.3a6060b5bac43p+5;
   // A negative frequency only flips the sign; nothing rejects it.
-  QTest::newRow("-3.7MHz_97%_negative") << -3.7 << 97.0 << -0x1.3a6060b5bac43p+5;
+  QTest::newRow("minus_3_7mhz_97_percent_negative") << -3.7 << 97.0 << -0x1.3a6060b5bac43p+5;
   // 299.792 / 14 * 1 * 0.5 = 10.706857142857142 (10.707 on the window).
-  QTest::newRow("14MHz_100%") << 14.0 << 100.0 << 0x1.569e92def07e6p+3;
-  QTest::newRow("3.7MHz_0%_zero_length") << 3.7 << 0.0 << 0.0;
+  QTest::newRow("14mhz_100_percent") << 14.0 << 100.0 << 0x1.569e92def07e6p+3;
+  QTest::newRow("3_7mhz_0_percent_zero_length") << 3.7 << 0.0 << 0.0;
   // Infinity and NaN pass through without any error.
-  QTest::newRow("7MHz_inf%") << 7.0 << kInf << kInf;
-  QTest::newRow("7MHz_nan%") << 7.0 << kNaN << kNaN;
-  QTest::newRow("inf_MHz_97%_zero_length") << kInf << 97.0 << 0.0;
+  QTest::newRow("7mhz_inf_percent") << 7.0 << kInf << kInf;
+  QTest::newRow("7mhz_nan_percent") << 7.0 << kNaN << kNaN;
+  QTest::newRow("inf_mhz_97_percent_zero_length") << kInf << 97.0 << 0.0;
 }
 
 void TestCalc::dipoleLength() {
@@ -130,12 +100,21 @@ void TestCalc::multibandSpacing_data() {
   QTest::addColumn<double>("expected");
 
   // 7.1 MHz, 1.4 mm: 76.12987587138957 mm.
-  QTest::newRow("7.1MHz_1.4mm_worked_example") << 7.1 << 1.4 << 0x1.3084fe2e30a18p+6;
+  QTest::newRow("7_1mhz_1_4mm_worked_example") << 7.1 << 1.4 << 0x1.3084fe2e30a18p+6;
   // Both negative: the logarithm sees the same positive product, the final
   // division by F turns the sign.
-  QTest::newRow("-7.1MHz_-1.4mm_both_negative") << -7.1 << -1.4 << -0x1.3084fe2e30a18p+6;
+  QTest::newRow("minus_7_1mhz_minus_1_4mm_both_negative") << -7.1 << -1.4 << -0x1.3084fe2e30a18p+6;
   // 55.707679160862583 mm (55.7 on the window).
-  QTest::newRow("14MHz_1.4mm") << 14.0 << 1.4 << 0x1.bda953b11fb96p+5;
+  QTest::newRow("14mhz_1_4mm") << 14.0 << 1.4 << 0x1.bda953b11fb96p+5;
+  // Rows where another order of the operations gives another double; the
+  // expected values were worked out step by step with exact rationals, each
+  // operation rounded once to the nearest double, ln and exp correctly
+  // rounded. 3.7 MHz, 0.812 mm: 76.56182648109561 mm; (f * a) / 299792, not
+  // f * (a / 299792), which ends at 0x1.323f4f70e9541p+6.
+  QTest::newRow("3_7mhz_0_812mm_product_before_division") << 3.7 << 0.812 << 0x1.323f4f70e9546p+6;
+  // 7.1 MHz, 2.05 mm: 93.53907424505292 mm; (p * 299792) / f, not
+  // p * (299792 / f), which ends at 0x1.762803143278fp+6.
+  QTest::newRow("7_1mhz_2_05mm_product_before_division") << 7.1 << 2.05 << 0x1.762803143279p+6;
 }
 
 void TestCalc::multibandSpacing() {
@@ -152,7 +131,7 @@ void TestCalc::frequencyRatio_data() {
   QTest::addColumn<double>("f1");
   QTest::addColumn<double>("expected");
 
-  QTest::newRow("3.72_over_3.68_worked_example") << 3.72 << 3.68 << 0x1.02c8590b21643p+0;
+  QTest::newRow("3_72_over_3_68_worked_example") << 3.72 << 3.68 << 0x1.02c8590b21643p+0;
   QTest::newRow("equal_frequencies_exactly_one") << 3.68 << 3.68 << 1.0;
 }
 
@@ -173,12 +152,12 @@ void TestCalc::resonatorSpacing_data() {
   QTest::addColumn<double>("expected");
 
   // Z 50, F1 3.68, F2 3.72, 1.4 mm: 178.83807374405637 mm.
-  QTest::newRow("Z50_3.68_3.72_1.4mm_worked_example")
+  QTest::newRow("z50_3_68_3_72_1_4mm_worked_example")
       << 50.0 << 3.68 << 3.72 << 1.4 << 0x1.65ad180074b78p+7;
   // 2 * -17.75 + 35.5 is exactly zero, and so is the whole product.
-  QTest::newRow("Z-17.75_impedance_factor_zero") << -17.75 << 3.68 << 3.72 << 1.4 << 0.0;
+  QTest::newRow("z_minus_17_75_impedance_factor_zero") << -17.75 << 3.68 << 3.72 << 1.4 << 0.0;
   // 173.75561106168882 mm (173.8 on the window).
-  QTest::newRow("Z50_equal_frequencies") << 50.0 << 3.68 << 3.68 << 1.4 << 0x1.5b82df73fce61p+7;
+  QTest::newRow("z50_equal_frequencies") << 50.0 << 3.68 << 3.68 << 1.4 << 0x1.5b82df73fce61p+7;
 }
 
 void TestCalc::resonatorSpacing() {
@@ -242,58 +221,42 @@ void TestCalc::failingOperationThrowsItsClass() {
   QCOMPARE(RaisedFlags(), QByteArray("none"));
 }
 
-void TestCalc::wrongDecimalSeparator_data() {
-  QTest::addColumn<QByteArray>("text");
-  QTest::addColumn<char>("decimal");
-  QTest::addColumn<bool>("wrong");
-
-  struct Row {
-    const char* tag;
-    const char* text;
-    bool wrong_for_point;
-    bool wrong_for_comma;
-    bool wrong_for_apostrophe;
-  };
-  const Row rows[] = {
-      {"point", "3.7", false, true, true},
-      {"comma", "3,7", true, false, true},
-      {"point_and_comma", "1,234.5", true, true, true},
-      {"comma_and_point", "1.234,5", true, true, true},
-      {"whole_number", "14", false, false, false},
-      {"empty", "", false, false, false},
-      {"lone_point", ".", false, true, true},
-  };
-  for (const Row& row : rows) {
-    QTest::addRow("%s_with_'.'", row.tag) << QByteArray(row.text) << '.' << row.wrong_for_point;
-    QTest::addRow("%s_with_','", row.tag) << QByteArray(row.text) << ',' << row.wrong_for_comma;
-    QTest::addRow("%s_with_apostrophe", row.tag)
-        << QByteArray(row.text) << '\'' << row.wrong_for_apostrophe;
-  }
-}
-
-void TestCalc::wrongDecimalSeparator() {
-  QFETCH(QByteArray, text);
-  QFETCH(char, decimal);
-  QFETCH(bool, wrong);
-  QCOMPARE(HasWrongDecimalSeparator(
-               std::string_view(text.constData(), static_cast<std::size_t>(text.size())), decimal),
-           wrong);
-}
-
 void TestCalc::gaugeDiameter_data() {
   QTest::addColumn<int>("position");
   QTest::addColumn<bool>("listed");
   QTest::addColumn<QString>("name");
   QTest::addColumn<double>("diameter");
+  QTest::addColumn<QByteArray>("text");  // with 3 decimals, as the window shows it
 
-  QTest::newRow("0_is_0000") << 0 << true << "0000" << 11.7;
-  // Catalogue values, not the gauge formula (9.27 and 4.12).
-  QTest::newRow("2_is_00_catalogue") << 2 << true << "00" << 9.26;
-  QTest::newRow("9_is_6_catalogue") << 9 << true << "6" << 4.11;
-  QTest::newRow("19_is_16") << 19 << true << "16" << 1.29;
-  QTest::newRow("31_is_28") << 31 << true << "28" << 0.321;
-  QTest::newRow("-1_no_selection") << -1 << false << "" << 0.0;
-  QTest::newRow("32_past_the_list") << 32 << false << "" << 0.0;
+  struct Row {
+    const char* name;
+    double diameter;
+    const char* text;
+  };
+  // The whole list in order, from a wire table. Catalogue values, not the
+  // gauge formula: "00" is 9.26 and "6" is 4.11 (the formula gives 9.27 and
+  // 4.12).
+  const Row rows[] = {
+      {"0000", 11.7, "11.700"}, {"000", 10.4, "10.400"}, {"00", 9.26, "9.260"},
+      {"0", 8.25, "8.250"},     {"1", 7.35, "7.350"},    {"2", 6.54, "6.540"},
+      {"3", 5.83, "5.830"},     {"4", 5.19, "5.190"},    {"5", 4.62, "4.620"},
+      {"6", 4.11, "4.110"},     {"7", 3.66, "3.660"},    {"8", 3.26, "3.260"},
+      {"9", 2.91, "2.910"},     {"10", 2.59, "2.590"},   {"11", 2.3, "2.300"},
+      {"12", 2.05, "2.050"},    {"13", 1.83, "1.830"},   {"14", 1.63, "1.630"},
+      {"15", 1.45, "1.450"},    {"16", 1.29, "1.290"},   {"17", 1.15, "1.150"},
+      {"18", 1.02, "1.020"},    {"19", 0.912, "0.912"},  {"20", 0.812, "0.812"},
+      {"21", 0.723, "0.723"},   {"22", 0.644, "0.644"},  {"23", 0.573, "0.573"},
+      {"24", 0.511, "0.511"},   {"25", 0.455, "0.455"},  {"26", 0.405, "0.405"},
+      {"27", 0.361, "0.361"},   {"28", 0.321, "0.321"},
+  };
+  int position = 0;
+  for (const Row& row : rows) {
+    QTest::addRow("%d_is_%s", position, row.name)
+        << position << true << row.name << row.diameter << QByteArray(row.text);
+    ++position;
+  }
+  QTest::newRow("minus_1_no_selection") << -1 << false << "" << 0.0 << QByteArray();
+  QTest::newRow("32_past_the_list") << 32 << false << "" << 0.0 << QByteArray();
 }
 
 void TestCalc::gaugeDiameter() {
@@ -301,6 +264,7 @@ void TestCalc::gaugeDiameter() {
   QFETCH(bool, listed);
   QFETCH(QString, name);
   QFETCH(double, diameter);
+  QFETCH(QByteArray, text);
   const std::optional<double> found = GaugeDiameter(position);
   QCOMPARE(found.has_value(), listed);
   if (!listed) return;
@@ -308,6 +272,7 @@ void TestCalc::gaugeDiameter() {
   QCOMPARE(QString::fromLatin1(gauge.name.data(), static_cast<qsizetype>(gauge.name.size())), name);
   COMPARE_EXACT(*found, diameter);
   COMPARE_EXACT(gauge.diameter_mm, diameter);
+  QCOMPARE(QByteArray::fromStdString(FormatFixed(*found, 3)), text);
 }
 
 QTEST_APPLESS_MAIN(TestCalc)

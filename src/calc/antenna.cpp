@@ -12,11 +12,6 @@ double DipoleLength(double frequency_mhz, double velocity_factor) {
   return Mul(length, 0.5);
 }
 
-bool HasWrongDecimalSeparator(std::string_view text, char decimal_char) {
-  if (text.find('.') != std::string_view::npos && decimal_char != '.') return true;
-  return text.find(',') != std::string_view::npos && decimal_char != ',';
-}
-
 double DiameterOverWavelength(double frequency_mhz, double diameter_mm) {
   const double x = Mul(frequency_mhz, diameter_mm);
   return Div(x, kLightMm);

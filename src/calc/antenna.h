@@ -3,8 +3,6 @@
 // Where a window writes a result between two steps, the formula is split.
 #pragma once
 
-#include <string_view>
-
 namespace korvane::calc {
 
 // Free-space wavelength constants for a frequency in MHz.
@@ -18,11 +16,6 @@ double VelocityFactor(double percent);
 
 // Half-wave length in metres: (299.792 / f) * v * 0.5.
 double DipoleLength(double frequency_mhz, double velocity_factor);
-
-// True when the frequency text uses a decimal separator other than the
-// current one: it holds "." while the separator is not ".", or "," while the
-// separator is not ",".
-bool HasWrongDecimalSeparator(std::string_view text, char decimal_char);
 
 // --- Spacing law shared by both spacing calculators ---
 

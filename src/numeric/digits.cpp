@@ -122,6 +122,23 @@ Decomposed DecomposeBits(Word bits) {
   return r;
 }
 
+// Keeps the first k digits of ds (0 <= k <= ds.n) and adds one unit in the
+// place of the last of them, or in the place just before the first digit
+// when k == 0. The string ends at the digit that took the carry: digits 1299
+// kept to 2 give 13, digits 9950 kept to 3 give 1 with p one higher.
+void RoundUp(DigitString& ds, int k) {
+  int i = k - 1;
+  while (i >= 0 && ds.d[i] == 9) --i;
+  if (i < 0) {
+    ds.d[0] = 1;
+    ds.n = 1;
+    ds.p += 1;
+  } else {
+    ds.d[i] = static_cast<char>(ds.d[i] + 1);
+    ds.n = i + 1;
+  }
+}
+
 }  // namespace
 
 Decomposed Decompose(double value) {
@@ -201,18 +218,7 @@ DigitString FromBinary(bool negative, std::uint64_t mantissa, int exponent2, int
   bool sticky = tail_nonzero;
   for (int i = max_digits + 1; i < len && !sticky; ++i) sticky = all[i] != 0;
   const bool up = first > 5 || (first == 5 && (sticky || (ds.d[max_digits - 1] & 1) != 0));
-  if (up) {
-    int i = max_digits - 1;
-    while (i >= 0 && ds.d[i] == 9) --i;
-    if (i < 0) {
-      ds.d[0] = 1;
-      ds.n = 1;
-      ds.p += 1;
-    } else {
-      ds.d[i] = static_cast<char>(ds.d[i] + 1);
-      ds.n = i + 1;
-    }
-  }
+  if (up) RoundUp(ds, max_digits);
   return ds;
 }
 
@@ -231,19 +237,10 @@ void Shorten(DigitString& ds, int k) {
       }
     }
   }
-  if (!up) {
-    ds.n = k;
-    return;
-  }
-  int i = k - 1;
-  while (i >= 0 && ds.d[i] == 9) --i;
-  if (i < 0) {
-    ds.d[0] = 1;
-    ds.n = 1;
-    ds.p += 1;
+  if (up) {
+    RoundUp(ds, k);
   } else {
-    ds.d[i] = static_cast<char>(ds.d[i] + 1);
-    ds.n = i + 1;
+    ds.n = k;
   }
 }
 

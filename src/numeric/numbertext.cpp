@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "numeric/digits.h"
 #include "numeric/fpbarrier.h"
@@ -24,9 +25,17 @@ bool IsBlankLike(char16_t c) {
          c == u'\u202F';
 }
 
+// The longest separator text that is read.
+constexpr std::size_t kMaxSeparatorUnits = 3;
+
+// The separator byte for one of the texts that QLocale gives (decimalPoint(),
+// groupSeparator()). A text of more than 3 UTF-16 units is treated like a
+// failed read and gives the fallback, as an empty or missing one does. Of a
+// text of 2 or 3 units the first unit that is not blank-like counts, or the
+// last one when all are blank-like. That unit gives itself when it is ASCII,
+// its mapped byte below, or otherwise the fallback.
 char MapSeparator(const std::optional<std::u16string>& text, char fallback) {
-  // The platform query has room for three UTF-16 units; longer texts fail.
-  if (!text || text->empty() || text->size() > 3) return fallback;
+  if (!text || text->empty() || text->size() > kMaxSeparatorUnits) return fallback;
   char16_t c = (*text)[0];
   if (text->size() > 1) {
     c = text->back();
@@ -60,7 +69,13 @@ char MapSeparator(const std::optional<std::u16string>& text, char fallback) {
   }
 }
 
-// --- Parsing -------------------------------------------------------------------
+// --- Reading a number ----------------------------------------------------------
+//
+// ParseNumber runs four steps: the separator rules and the trimming of the
+// ends (TrimmedText); the scan of sign, word, digits and exponent
+// (ScanNumber); the significant digits as a 19-digit integer rounded by the
+// 20th (SignificantDigits, fed by the scan); and the scaling of that integer
+// by its power of ten to a double (ScaleDecimal).
 
 [[noreturn]] void Reject(std::string_view text) {
   std::string message;
@@ -74,6 +89,156 @@ char MapSeparator(const std::optional<std::u16string>& text, char fallback) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The text as the scan sees it: cut at its first NUL, with the first decimal
+// separator standing for "." and the ends [begin, end) trimmed.
+struct NumberChars {
+  std::string_view t;
+  std::size_t point = std::string_view::npos;  // the first decimal separator
+  std::size_t begin = 0;
+  std::size_t end = 0;
+
+  char operator[](std::size_t i) const { return i == point ? '.' : t[i]; }
+  // Control characters and blanks are trimmed; the decimal separator never is.
+  bool Trimmable(std::size_t i) const {
+    return i != point && static_cast<unsigned char>(t[i]) <= 32U;
+  }
+};
+
+// Nullopt when the text holds the thousands separator (unless it is
+// also the decimal one) or a "." that is not the decimal separator, or when
+// nothing or more than kMaxNumberTextLength bytes are left after trimming.
+std::optional<NumberChars> TrimmedText(std::string_view text, const NumberFormat& format) {
+  NumberChars c;
+  c.t = text.substr(0, text.find('\0'));  // a NUL ends the text for every rule
+  const char dec = format.DecimalChar;
+  const char thou = format.ThousandsChar;
+  if (thou != dec && c.t.find(thou) != std::string_view::npos) return std::nullopt;
+  if (dec != '.' && c.t.find('.') != std::string_view::npos) return std::nullopt;
+  c.point = c.t.find(dec);
+  c.end = c.t.size();
+  while (c.begin < c.end && c.Trimmable(c.begin)) ++c.begin;
+  while (c.end > c.begin && c.Trimmable(c.end - 1)) --c.end;
+  if (c.begin == c.end || c.end - c.begin > static_cast<std::size_t>(kMaxNumberTextLength)) {
+    return std::nullopt;
+  }
+  return c;
+}
+
+// The decimal value m * 10^exp10.
+struct Decimal {
+  std::uint64_t m = 0;
+  int exp10 = 0;
+};
+
+constexpr std::uint64_t Pow10(int k) {
+  std::uint64_t p = 1;
+  for (; k > 0; --k) p *= 10U;
+  return p;
+}
+
+// The significant digits as the reading rule uses them: the first
+// kParseDigits (19) form an integer, the next one rounds it half to even, a
+// nonzero digit after that one counts as above the half, and every digit
+// past the 19th raises the power of ten by one.
+class SignificantDigits {
+ public:
+  // The next digit of the text (0..9), leading zeros included.
+  void Add(int digit) {
+    if (digit == 0 && count_ == 0) return;  // a leading zero
+    ++count_;
+    if (count_ <= kParseDigits) {
+      m_ = m_ * 10U + static_cast<std::uint64_t>(digit);
+      return;
+    }
+    ++dropped_;
+    if (count_ == kParseDigits + 1) {
+      rounding_ = digit;
+    } else if (digit != 0) {
+      sticky_ = true;
+    }
+  }
+
+  // The rounded integer times 10^exp10.
+  Decimal Rounded(int exp10) const {
+    Decimal r{m_, exp10 + dropped_};
+    if (rounding_ > 5 || (rounding_ == 5 && (sticky_ || (m_ & 1U) != 0U))) {
+      ++r.m;
+      if (r.m == Pow10(kParseDigits)) {  // 999...9 rounded up: one digit more
+        r.m = Pow10(kParseDigits - 1);
+        ++r.exp10;
+      }
+    }
+    return r;
+  }
+
+ private:
+  std::uint64_t m_ = 0;
+  int count_ = 0;        // significant digits so far
+  int dropped_ = 0;      // digits past the 19th
+  int rounding_ = 0;     // the 20th digit
+  bool sticky_ = false;  // a nonzero digit after the 20th
+};
+
+enum class Word { kNone, kInf, kNan };
+
+struct Scanned {
+  bool negative = false;
+  Word word = Word::kNone;
+  SignificantDigits digits;
+  int exp10 = 0;  // the exponent, less one for each digit after the point
+};
+
+// "inf" or "nan" in any case at c[i..i+2].
+Word WordAt(const NumberChars& c, std::size_t i) {
+  const char w[3] = {Lower(c[i]), Lower(c[i + 1]), Lower(c[i + 2])};
+  if (w[0] == 'i' && w[1] == 'n' && w[2] == 'f') return Word::kInf;
+  if (w[0] == 'n' && w[1] == 'a' && w[2] == 'n') return Word::kNan;
+  return Word::kNone;
+}
+
+// An optional sign, then either a word (the whole rest is "inf" or "nan") or
+// digits, optionally a point and digits, optionally "e" or "E", a sign and
+// digits. Any part may lack its digits, but a sign or an "e" must not end the
+// text. Nullopt when the text does not have this form.
+std::optional<Scanned> ScanNumber(const NumberChars& c) {
+  Scanned s;
+  std::size_t i = c.begin;
+  const std::size_t e = c.end;
+  if (c[i] == '+' || c[i] == '-') {
+    s.negative = c[i] == '-';
+    if (++i == e) return std::nullopt;
+  }
+  if (e - i == 3) {
+    s.word = WordAt(c, i);
+    if (s.word != Word::kNone) return s;
+  }
+
+  for (; i < e && IsDigit(c[i]); ++i) s.digits.Add(c[i] - '0');
+  if (i < e && c[i] == '.') {
+    for (++i; i < e && IsDigit(c[i]); ++i) {
+      s.digits.Add(c[i] - '0');
+      --s.exp10;
+    }
+  }
+  if (i < e && (c[i] == 'e' || c[i] == 'E')) {
+    if (++i == e) return std::nullopt;
+    bool exp_negative = false;
+    if (c[i] == '+' || c[i] == '-') {
+      exp_negative = c[i] == '-';
+      ++i;
+    }
+    // Past the cap the exponent stops growing: the value is far out of range.
+    constexpr int kExponentCap = 100000;
+    int exponent = 0;
+    for (; i < e && IsDigit(c[i]); ++i) {
+      if (exponent < kExponentCap) exponent = exponent * 10 + (c[i] - '0');
+    }
+    s.exp10 += exp_negative ? -exponent : exponent;
+  }
+  if (i != e) return std::nullopt;
+  return s;
+}
 
 // Keeps the floating-point status flags as they were: the conversion below
 // may raise inexact, which must not leak into the caller's environment. On
@@ -103,8 +268,10 @@ constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// M * 10^exp10 rounded once to the nearest double, ties to even.
-double ScaleDecimal(std::uint64_t m, int exp10) {
+// m * 10^exp10 rounded once to the nearest double, ties to even.
+double ScaleDecimal(Decimal decimal) {
+  const std::uint64_t m = decimal.m;
+  const int exp10 = decimal.exp10;
   int digits = 0;
   for (std::uint64_t v = m; v != 0; v /= 10) ++digits;
   const int magnitude = exp10 + digits;  // value lies in [10^(magnitude-1), 10^magnitude)
@@ -170,7 +337,7 @@ std::string General(DigitString ds, int precision) {
   std::string out;
   out.reserve(32);
   if (ds.negative) out += '-';
-  if (e >= precision || e <= -6) {
+  if (e >= precision || e <= kGeneralSmallExponent) {
     out += DigitAt(ds, 0);
     if (ds.n > 1) {
       out += dec;
@@ -218,119 +385,54 @@ void LoadNumberFormat(const RegionalTexts& texts) {
 const NumberFormat& CurrentNumberFormat() { return g_format; }
 
 double ParseNumber(std::string_view text) {
-  const char dec = g_format.DecimalChar;
-  const char thou = g_format.ThousandsChar;
-  // A NUL ends the text for every rule; the message still shows all of it.
-  const std::string_view t = text.substr(0, text.find('\0'));
+  const std::optional<NumberChars> chars = TrimmedText(text, g_format);
+  if (!chars) Reject(text);
+  const std::optional<Scanned> scanned = ScanNumber(*chars);
+  if (!scanned) Reject(text);
 
-  if (thou != dec && t.find(thou) != std::string_view::npos) Reject(text);
-  if (dec != '.' && t.find('.') != std::string_view::npos) Reject(text);
-  // The first decimal separator stands for "." from here on.
-  const std::size_t point = t.find(dec);
-  auto at = [&](std::size_t i) { return i == point ? '.' : t[i]; };
-  auto trimmed = [&](std::size_t i) {
-    return i != point && static_cast<unsigned char>(t[i]) <= 32U;
-  };
-
-  std::size_t b = 0;
-  std::size_t e = t.size();
-  while (b < e && trimmed(b)) ++b;
-  while (e > b && trimmed(e - 1)) --e;
-  if (e - b > 255 || b == e) Reject(text);
-
-  std::size_t i = b;
-  bool negative = false;
-  if (at(i) == '+' || at(i) == '-') {
-    negative = at(i) == '-';
-    ++i;
-    if (i == e) Reject(text);
-  }
-  const double sign = negative ? -1.0 : 1.0;
-
-  if (e - i == 3) {
-    const char w[3] = {Lower(at(i)), Lower(at(i + 1)), Lower(at(i + 2))};
-    if (w[0] == 'i' && w[1] == 'n' && w[2] == 'f') {
+  const double sign = scanned->negative ? -1.0 : 1.0;
+  switch (scanned->word) {
+    case Word::kInf:
       return std::copysign(std::numeric_limits<double>::infinity(), sign);
-    }
-    if (w[0] == 'n' && w[1] == 'a' && w[2] == 'n') {
+    case Word::kNan:
       return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
-    }
+    case Word::kNone:
+      break;
   }
+  const Decimal value = scanned->digits.Rounded(scanned->exp10);
+  if (value.m == 0) return std::copysign(0.0, sign);
+  return std::copysign(ScaleDecimal(value), sign);
+}
 
-  std::uint64_t m = 0;
-  int significant = 0;
-  int exp10 = 0;
-  char twentieth = 0;
-  bool sticky = false;
-  auto take = [&](char c, bool fraction) {
-    if (fraction) --exp10;
-    if (c == '0' && significant == 0) return;
-    ++significant;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (significant <= 19) {
-      m = m * 10U + digit;
-    } else {
-      ++exp10;
-      if (significant == 20) {
-        twentieth = static_cast<char>(digit);
-      } else if (digit != 0) {
-        sticky = true;
-      }
-    }
-  };
-  for (; i < e && IsDigit(at(i)); ++i) take(at(i), false);
-  if (i < e && at(i) == '.') {
-    for (++i; i < e && IsDigit(at(i)); ++i) take(at(i), true);
-  }
-  if (i < e && (at(i) == 'e' || at(i) == 'E')) {
-    ++i;
-    if (i == e) Reject(text);
-    bool exp_negative = false;
-    if (at(i) == '+' || at(i) == '-') {
-      exp_negative = at(i) == '-';
-      ++i;
-    }
-    int exponent = 0;
-    for (; i < e && IsDigit(at(i)); ++i) {
-      if (exponent < 100000) exponent = exponent * 10 + (at(i) - '0');
-    }
-    exp10 += exp_negative ? -exponent : exponent;
-  }
-  if (i != e) Reject(text);
-
-  if (significant >= 20 && (twentieth > 5 || (twentieth == 5 && (sticky || (m & 1U) != 0U)))) {
-    ++m;
-    if (m == 10000000000000000000ULL) {
-      m = 1000000000000000000ULL;
-      ++exp10;
-    }
-  }
-  if (m == 0) return std::copysign(0.0, sign);
-  return std::copysign(ScaleDecimal(m, exp10), sign);
+bool HasWrongDecimalSeparator(std::string_view text, char decimal_char) {
+  if (text.find('.') != std::string_view::npos && decimal_char != '.') return true;
+  return text.find(',') != std::string_view::npos && decimal_char != ',';
 }
 
 std::string FormatGeneral(double value) {
   const auto d = digits::Decompose(value);
   if (d.kind != digits::Kind::kFinite) return SpecialText(d);
-  DigitString ds = digits::FromBinary(d.negative, d.mantissa, d.exponent2, 17);
-  digits::Shorten(ds, 15);
-  return General(ds, 15);
+  DigitString ds = digits::FromBinary(d.negative, d.mantissa, d.exponent2, kDoubleStringDigits);
+  digits::Shorten(ds, kGeneralDigits);
+  return General(ds, kGeneralDigits);
 }
 
 std::string FormatGeneral(float value) {
   const auto d = digits::Decompose(value);
   if (d.kind != digits::Kind::kFinite) return SpecialText(d);
-  return General(digits::FromBinary(d.negative, d.mantissa, d.exponent2, 10), 10);
+  return General(digits::FromBinary(d.negative, d.mantissa, d.exponent2, kFloatStringDigits),
+                 kFloatStringDigits);
 }
 
 std::string FormatFixed(double value, int decimals) {
-  if (decimals == -1) decimals = 2;
+  if (decimals == -1) decimals = kDefaultFixedDecimals;
   if (decimals < 0) decimals = 0;
-  if (decimals > 18) decimals = 18;
+  if (decimals > kMaxFixedDecimals) decimals = kMaxFixedDecimals;
 
   const auto d = digits::Decompose(value);
   if (d.kind != digits::Kind::kFinite) return SpecialText(d);
-  const DigitString exact = digits::FromBinary(d.negative, d.mantissa, d.exponent2, 17);
+  const DigitString exact =
+      digits::FromBinary(d.negative, d.mantissa, d.exponent2, kDoubleStringDigits);
   DigitString ds = exact;
   const int k = ds.p + decimals;
   if (k < 0) {
@@ -344,7 +446,7 @@ std::string FormatFixed(double value, int decimals) {
   const int length = (d.negative ? 1 : 0) + int_len + (decimals > 0 ? 1 + decimals : 0);
 
   std::string out;
-  if (length > 255) {
+  if (length > kMaxNumberTextLength) {
     DigitString two = exact;
     digits::Shorten(two, 2);
     out.reserve(12);
