@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "calc/antenna.h"
+#include "fptest.h"
 #include "numeric/checked.h"
 #include "u_frmMain.h"
 #include "ui/guard.h"
@@ -16,8 +17,10 @@
 #include "windowtest.h"
 
 using korvane::TfrmMain;
+using korvane::testing::kTrappedFlags;
 using korvane::testing::ModalAnswerer;
 using korvane::testing::PinFormat;
+using korvane::testing::RaisedFlags;
 using korvane::testing::SeenDialog;
 
 namespace {
@@ -38,17 +41,6 @@ QStringList FirstLines(const QList<SeenDialog>& dialogs, qsizetype from = 0) {
   QStringList lines;
   for (qsizetype i = from; i < dialogs.size(); ++i) lines << FirstLine(dialogs[i]);
   return lines;
-}
-
-// The conditions that raise an error. Qt's own code raises inexact (a
-// QLineEdit::setText does), so a window test can only see these.
-QByteArray RaisedTrappedFlags() {
-  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
-  QByteArray names;
-  if (flags & FE_INVALID) names += " invalid";
-  if (flags & FE_DIVBYZERO) names += " divbyzero";
-  if (flags & FE_OVERFLOW) names += " overflow";
-  return names.isEmpty() ? QByteArray("none") : names.trimmed();
 }
 
 }  // namespace
@@ -218,7 +210,7 @@ void TestHandlers::dipole() {
   w_->leDipoleFrq->setText(frequency);
   QCOMPARE(w_->leDipoleLen->text(), length);
   QCOMPARE(FirstLines(Seen()), QStringList());
-  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+  QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 }
 
 void TestHandlers::dipoleVelocityTakesEffectAtNextFrequencyChange() {
@@ -258,7 +250,7 @@ void TestHandlers::dipoleFailures() {
   QCOMPARE(Seen().first().objectName, "ErrorDialog");
   QCOMPARE(w_->leDipoleLen->text(), kOld);
   QCOMPARE(w_->leDipoleFrq->text(), frequency);
-  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+  QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 }
 
 void TestHandlers::separatorCheck_data() {
@@ -402,7 +394,7 @@ void TestHandlers::multiband() {
   w_->Button1->click();
   QCOMPARE(w_->leAvst->text(), distance);
   QCOMPARE(FirstLines(Seen()), QStringList());
-  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+  QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 }
 
 void TestHandlers::multibandFailures_data() {
@@ -442,7 +434,7 @@ void TestHandlers::multibandFailures() {
   QCOMPARE(w_->leAvst->text(), kOld);
   QCOMPARE(w_->leFreq->text(), frequency);
   QCOMPARE(w_->leDia->text(), diameter);
-  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+  QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 }
 
 // --- Bandwidth spacing ------------------------------------------------------
@@ -552,7 +544,7 @@ void TestHandlers::bandwidth() {
   QCOMPARE(w_->leRatio->text(), ratio);
   QCOMPARE(w_->leAvst2->text(), distance);
   QCOMPARE(FirstLines(Seen()), QStringList());
-  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+  QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 }
 
 void TestHandlers::bandwidthFailures_data() {
@@ -628,7 +620,7 @@ void TestHandlers::bandwidthFailures() {
   QCOMPARE(Seen().first().objectName, "ErrorDialog");
   QCOMPARE(w_->leRatio->text(), ratio);
   QCOMPARE(w_->leAvst2->text(), kOld);
-  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+  QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 }
 
 // --- Entry filter -----------------------------------------------------------
@@ -817,13 +809,13 @@ void TestHandlers::goodResultAfterDismissedError() {
   w_->Button2->click();
   QCOMPARE(w_->leRatio->text(), "1.01086957");
   QCOMPARE(w_->leAvst2->text(), "178.8");
-  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+  QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 
   // Division by zero in the dipole, then a good length.
   w_->leDipoleFrq->setText("0");
   w_->leDipoleFrq->setText("3.70");
   QCOMPARE(w_->leDipoleLen->text(), "39.297");
-  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+  QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 
   // Invalid operation in the logarithm, then a good spacing.
   w_->leFreq->setText("-7.1");
@@ -832,7 +824,7 @@ void TestHandlers::goodResultAfterDismissedError() {
   w_->leAvst->setText(kOld);
   w_->Button1->click();
   QCOMPARE(w_->leAvst->text(), "76.1");
-  QCOMPARE(RaisedTrappedFlags(), QByteArray("none"));
+  QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 
   QCOMPARE(FirstLines(Seen()), (QStringList{kOverflow, kZeroDivide, kInvalidOp}));
   // Rounding is still to nearest: the logarithm and the power give the same
