@@ -23,6 +23,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VENDOR "The Korvane developers")
 set(CPACK_PACKAGE_CONTACT "Korvane developers <korvane@example.org>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://korvane.example.org/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CPACK_PACKAGE_HOMEPAGE_URL})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wire antenna calculator for radio amateurs")
 set(CPACK_PACKAGE_DESCRIPTION
     "Korvane works out the length of a half-wave dipole, the diameter of a wire\n"
