@@ -4,7 +4,10 @@ BUILD_TYPE ?= Release
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 # Optimised, with assertions left on: the checked arithmetic must hold at -O2.
+# The hardening flags come from CMakeLists.txt (dpkg-buildflags).
 CXXFLAGS_RELEASE = -O2 -UNDEBUG
+# No "Entering directory" lines from the make that cmake --build runs.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build run test bench fuzz package install clean
 
@@ -20,7 +23,9 @@ $(BUILD_DIR)/CMakeCache.txt:
 build: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: deps build
+# Only the program; the tests are built by `make test` and `make build`.
+run: deps $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target korvane
 	./$(BUILD_DIR)/korvane
 
 test: deps build

@@ -1,5 +1,7 @@
 # Debian package through CPack: `make package`. Runtime dependencies are
-# computed by dpkg-shlibdeps from the installed binary.
+# computed by dpkg-shlibdeps from the installed binary; cpack stops if it or
+# file is missing (packaging/cpack-checks.cmake), rather than write a package
+# that depends on no Qt library.
 set(KORVANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/korvane)
 
 # Debian policy: a copyright file, a compressed changelog and a compressed
@@ -21,6 +23,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VENDOR "The Korvane developers")
 set(CPACK_PACKAGE_CONTACT "Korvane developers <korvane@example.org>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://korvane.example.org/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CPACK_PACKAGE_HOMEPAGE_URL})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wire antenna calculator for radio amateurs")
 set(CPACK_PACKAGE_DESCRIPTION
     "Korvane works out the length of a half-wave dipole, the diameter of a wire\n"
@@ -37,5 +41,15 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-comic-neue")
 # The platform plugins are loaded at run time, so dpkg-shlibdeps cannot see them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_STRIP_FILES ON)
+# Stripped as Debian strips a program: the symbols (CPACK_STRIP_FILES), and also
+# the compilers' version strings in .comment and the old .note section.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(
+      COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:korvane>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-checks.cmake)
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/packages)
 include(CPack)
