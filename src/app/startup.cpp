@@ -7,11 +7,16 @@
 #include "u_frmMain.h"
 #include "ui/guard.h"
 #include "ui/regional.h"
+#include "ui/scaling.h"
 
 namespace korvane {
 
 int RunKorvane(int argc, char** argv) {
+  DeclareResolutionAware();
   QApplication application(argc, argv);
+  // The Wayland app id and the name that desktops match the installed menu
+  // entry by.
+  QGuiApplication::setDesktopFileName("org.korvane.Korvane");
   InitArithmeticEnvironment();
   LoadNumberFormat();
   {

@@ -32,6 +32,8 @@ QFont Scaler::DesignFont(QFont base) const {
   return base;
 }
 
+void DeclareResolutionAware() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
+
 void SetScalingPpiOverride(std::optional<double> ppi) { g_ppi_override = ppi; }
 
 }  // namespace korvane

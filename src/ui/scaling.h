@@ -1,6 +1,6 @@
 // Window layouts are designed at 120 pixels per inch. A design value v
-// becomes qRound(v * ppi / 120) logical pixels, where ppi is the logical
-// resolution of the screen the window is created on.
+// becomes qRound(v * ppi / 120) pixels, where ppi is the logical resolution
+// of the screen the window is created on.
 #pragma once
 
 #include <QFont>
@@ -31,6 +31,13 @@ class Scaler {
  private:
   double factor_;
 };
+
+// Declares the process aware of the screen resolution: Qt scales nothing by
+// itself (a device pixel ratio of 1), so the windows' own scaling by PPI/120
+// is the only rounding. Qt's scaling by PPI/96 on top would round a second
+// time at fractional ratios (613 x 506 instead of 612 x 506 at 120 PPI).
+// Call before the application object is created.
+void DeclareResolutionAware();
 
 // Tests only: the PPI to scale new windows for (nullopt: the screen's).
 void SetScalingPpiOverride(std::optional<double> ppi);
