@@ -1,13 +1,20 @@
 #include "u_frmMain.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "calc/antenna.h"
 #include "calc/gauge.h"
+#include "calc/units.h"
+#include "numeric/checked.h"
 #include "numeric/numbertext.h"
 #include "u_frmInfo.h"
 #include "ui/dialogs.h"
@@ -82,6 +89,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
   frmMain = this;
   SetDialogOwner(this);
   BuildLayout();
+  DescribeForScreenReaders();
+  AddCopyResults();
   BindEvents();
   Guarded([this] { FormCreate(this); });
 }
@@ -117,7 +126,6 @@ void TfrmMain::BuildLayout() {
   leDia = new TLabeledEdit(top, "leDia", "Wire diameter", FieldKind::kEntry);
   leDia->Place(s, 104, 56, 100, 28);
   leDia->setToolTip("Wire diameter of the parasitic element");
-  leDia->setAccessibleDescription("Wire diameter of the parasitic element");
   Label3 = MakeLabel(top, "Label3", "mm", s, 208, 60);
   Label7 = MakeLabel(top, "Label7", "AWG", s, 251, 60);
   cbAWG = new TComboBox(top, "cbAWG", Label7, GaugeItems(), kGaugeStart);
@@ -172,6 +180,43 @@ void TfrmMain::BuildLayout() {
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
+void TfrmMain::DescribeForScreenReaders() {
+  // A screen reader reads the description after the name: the unit, as
+  // the label beside the field shows it.
+  const std::pair<QWidget*, QLabel*> units[] = {
+      {leDipoleFrq, Label9}, {ComboBox1, Label12}, {leDipoleLen, Label8},
+      {leFreq, Label2},      {leAvst, Label13},    {leImp, Label6},
+      {leFreq1, Label4},     {leFreq2, Label5},    {leAvst2, Label14}};
+  for (const auto& [control, unit] : units) control->setAccessibleDescription(unit->text());
+  leDia->setAccessibleDescription(Label3->text() + ". " + leDia->toolTip());
+  // The two "Distance" fields and the two "Calculate!" buttons, told apart;
+  // the caption label names its field for a screen reader as well.
+  for (const auto& [field, name] :
+       {std::pair{leAvst, "Distance, multiband"}, std::pair{leAvst2, "Distance, bandwidth"}}) {
+    field->setAccessibleName(name);
+    field->Caption()->setAccessibleName(name);
+  }
+  Button1->setAccessibleName("Calculate multiband spacing");
+  Button2->setAccessibleName("Calculate bandwidth spacing");
+}
+
+void TfrmMain::AddCopyResults() {
+  actCopyResults = new QAction("Copy results", this);
+  actCopyResults->setObjectName("actCopyResults");
+  actCopyResults->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  actCopyResults->setShortcutContext(Qt::WindowShortcut);
+  // The background of the window and of each panel; the fields keep their
+  // own edit menu.
+  QList<QWidget*> backgrounds = {this};
+  for (QGroupBox* panel : {GroupBox3, GroupBox1, GroupBox2}) {
+    backgrounds << panel << panel->findChild<QWidget*>(panel->objectName() + "Client");
+  }
+  for (QWidget* background : backgrounds) {
+    background->setContextMenuPolicy(Qt::ActionsContextMenu);
+    background->addAction(actCopyResults);
+  }
+}
+
 void TfrmMain::BindEvents() {
   auto* filter = new TKeyPressFilter(
       this, [this](QObject* sender, char& key) { leFreqKeyPress(sender, key); });
@@ -184,6 +229,8 @@ void TfrmMain::BindEvents() {
   Bind(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
   Bind(Button3, &QPushButton::clicked, this, [this] { Button3Click(Button3); });
   Bind(Button4, &QPushButton::clicked, this, [this] { Button4Click(Button4); });
+  Bind(actCopyResults, &QAction::triggered, this,
+       [this] { actCopyResultsExecute(actCopyResults); });
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -224,6 +271,59 @@ void TfrmMain::cbAWGChange(QObject* /*Sender*/) {
   if (const auto diameter = calc::GaugeDiameter(cbAWG->ItemIndex())) {
     leDia->SetText(FormatFixed(*diameter, 3));
   }
+}
+
+void TfrmMain::actCopyResultsExecute(QObject* /*Sender*/) {
+  const QString text = QString::fromStdString(ResultsText());
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(text, QClipboard::Clipboard);
+  if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
+}
+
+namespace {
+
+// "<caption> <text> <unit>", the unit left out when there is none.
+std::string Item(const QLabel& caption, const std::string& text, const QLabel* unit) {
+  std::string item = caption.text().toStdString() + ' ' + text;
+  if (unit != nullptr) item += ' ' + unit->text().toStdString();
+  return item;
+}
+
+std::string Item(const TLabeledEdit& field, const QLabel* unit) {
+  return Item(*field.Caption(), field.Text(), unit);
+}
+
+// " (128 ft 11.1 in), each leg 19.649 meters" for a length of 39.297
+// metres; nothing when the text is no finite number.
+std::string DipoleExtras(const std::string& length_text, const QLabel& unit) {
+  const std::optional<double> length = ReadNumber(length_text);
+  if (!length || !std::isfinite(*length)) return {};
+  calc::FeetAndInches imperial = calc::ToFeetAndInches(*length);
+  std::string inches = FormatFixed(imperial.inches, 1);
+  if (inches == FormatFixed(12.0, 1)) {  // 11.96 in shows as the next foot
+    imperial.feet = Add(imperial.feet, 1.0);
+    inches = FormatFixed(0.0, 1);
+  }
+  const std::string sign = *length < 0.0 ? "-" : "";
+  return " (" + sign + FormatFixed(imperial.feet, 0) + " ft " + inches + " in), each leg " +
+         FormatFixed(calc::LegLength(*length), 3) + ' ' + unit.text().toStdString();
+}
+
+std::string Line(const QGroupBox& panel, const std::vector<std::string>& items) {
+  std::string line = panel.title().toStdString() + ':';
+  for (std::size_t i = 0; i < items.size(); ++i) line += (i == 0 ? " " : "; ") + items[i];
+  return line + '\n';
+}
+
+}  // namespace
+
+std::string TfrmMain::ResultsText() const {
+  return Line(*GroupBox3, {Item(*leDipoleFrq, Label9), Item(*Label11, ComboBox1->Text(), Label12),
+                           Item(*leDipoleLen, Label8) + DipoleExtras(leDipoleLen->Text(), *Label8),
+                           Item(*leDia, Label3), Item(*Label7, cbAWG->Text(), nullptr)}) +
+         Line(*GroupBox1, {Item(*leFreq, Label2), Item(*leAvst, Label13)}) +
+         Line(*GroupBox2, {Item(*leImp, Label6), Item(*leFreq1, Label4), Item(*leFreq2, Label5),
+                           Item(*leRatio, nullptr), Item(*leAvst2, Label14)});
 }
 
 void TfrmMain::FormCreate(QObject* /*Sender*/) {

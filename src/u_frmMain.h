@@ -2,8 +2,10 @@
 // bandwidth spacing) and the Info and Exit buttons.
 #pragma once
 
+#include <QAction>
 #include <QGroupBox>
 #include <QWidget>
+#include <string>
 
 #include "ui/controls.h"
 
@@ -26,6 +28,13 @@ class TfrmMain : public QWidget {
   void FormCreate(QObject* Sender);
   void leDipoleFrqChange(QObject* Sender);
   void leFreqKeyPress(QObject* Sender, char& Key);
+  void actCopyResultsExecute(QObject* Sender);
+
+  // What "Copy results" puts on the clipboard: one line per panel, each
+  // input and result with its caption and unit as the fields show them;
+  // after the dipole length also its length in feet and inches and each
+  // leg's length, when the length field holds a finite number.
+  std::string ResultsText() const;
 
   // Top panel: driven dipole and wire tools.
   QGroupBox* GroupBox3;
@@ -66,12 +75,18 @@ class TfrmMain : public QWidget {
   TButton* Button4;  // Info
   TButton* Button3;  // Exit
 
+  // Ctrl+Shift+C anywhere in the window, and the context menu of the
+  // window's and the panels' background.
+  QAction* actCopyResults;
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildLayout();
+  void DescribeForScreenReaders();
+  void AddCopyResults();
   void BindEvents();
 };
 

@@ -5,12 +5,17 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "numeric/checked.h"
@@ -122,6 +127,9 @@ class TestFrmMain : public QObject {
   void onlyWireDiameterHasHint();
   void controlNames_data();
   void controlNames();
+  void accessibleValuesAndStates();
+  void resultTextIsReadable_data();
+  void resultTextIsReadable();
   void programEndsWithZero_data();
   void programEndsWithZero();
   void focusedButtonPressedByKey_data();
@@ -312,10 +320,6 @@ void TestFrmMain::resultFieldsTakeNoFocus() {
 void TestFrmMain::onlyWireDiameterHasHint() {
   const QString hint = "Wire diameter of the parasitic element";
   QCOMPARE(frmMain->leDia->toolTip(), hint);
-  // Screen readers read the hint as the field's description.
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(frmMain->leDia);
-  QVERIFY(accessible != nullptr);
-  QCOMPARE(accessible->text(QAccessible::Description), hint);
   QVERIFY(frmMain->leDipoleFrq->toolTip().isEmpty());
   for (const QWidget* w : frmMain->findChildren<QWidget*>()) {
     if (w != frmMain->leDia) QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
@@ -325,56 +329,79 @@ void TestFrmMain::onlyWireDiameterHasHint() {
 
 // --- Names ----------------------------------------------------------------------
 
+// What the window shows and what a screen reader hears: the caption (a
+// label's text, a button's caption, a panel's title), the accessible name
+// (the caption unless two controls would sound alike), the description (the
+// unit; for the wire diameter also the hint) and the role.
 void TestFrmMain::controlNames_data() {
   QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("caption");  // accessible name, or a label's text
-  QTest::addColumn<QString>("panel");    // empty: directly on the window
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("panel");  // empty: directly on the window
+  QTest::addColumn<QString>("accessibleName");
+  QTest::addColumn<QString>("description");
+  QTest::addColumn<int>("role");
 
   const QString top = "GroupBox3";
   const QString middle = "GroupBox1";
   const QString bottom = "GroupBox2";
-  const auto row = [](const char* name, const char* caption, const QString& panel) {
-    QTest::newRow(name) << QString(name) << QString(caption) << panel;
+  const auto row = [](const char* name, const char* caption, const QString& panel,
+                      QAccessible::Role role, const char* unit = "",
+                      const char* accessible = nullptr) {
+    QTest::newRow(name) << QString(name) << QString(caption) << panel
+                        << QString(accessible != nullptr ? accessible : caption) << QString(unit)
+                        << int(role);
   };
-  row("GroupBox3", "Driven dipole and wire tools", {});
-  row("leDipoleFrq", "Dipole at", top);
-  row("Label9", "MHz", top);
-  row("Label11", "Velocity", top);
-  row("ComboBox1", "Velocity", top);
-  row("Label12", "%", top);
-  row("leDipoleLen", "Dipole length", top);
-  row("Label8", "meters", top);
-  row("leDia", "Wire diameter", top);
-  row("Label3", "mm", top);
-  row("Label7", "AWG", top);
-  row("cbAWG", "AWG", top);
-  row("GroupBox1", "Distance between active antenna and parasitic element (Multiband antenna)", {});
-  row("leFreq", "Frequency", middle);
-  row("Label2", "MHz", middle);
-  row("leAvst", "Distance", middle);
-  row("Label13", "mm", middle);
-  row("Button1", "Calculate!", middle);
+  const auto label = [&row](const char* name, const char* text, const QString& panel) {
+    row(name, text, panel, QAccessible::StaticText);
+  };
+  const QAccessible::Role field = QAccessible::EditableText;
+  const QAccessible::Role combo = QAccessible::ComboBox;
+  const QAccessible::Role button = QAccessible::Button;
+  const QAccessible::Role group = QAccessible::Grouping;
+  row("GroupBox3", "Driven dipole and wire tools", {}, group);
+  row("leDipoleFrq", "Dipole at", top, field, "MHz");
+  label("Label9", "MHz", top);
+  label("Label11", "Velocity", top);
+  row("ComboBox1", "Velocity", top, combo, "%");
+  label("Label12", "%", top);
+  row("leDipoleLen", "Dipole length", top, field, "meters");
+  label("Label8", "meters", top);
+  row("leDia", "Wire diameter", top, field, "mm. Wire diameter of the parasitic element");
+  label("Label3", "mm", top);
+  label("Label7", "AWG", top);
+  row("cbAWG", "AWG", top, combo);
+  row("GroupBox1", "Distance between active antenna and parasitic element (Multiband antenna)", {},
+      group);
+  row("leFreq", "Frequency", middle, field, "MHz");
+  label("Label2", "MHz", middle);
+  row("leAvst", "Distance", middle, field, "mm", "Distance, multiband");
+  label("Label13", "mm", middle);
+  row("Button1", "Calculate!", middle, button, "", "Calculate multiband spacing");
   row("GroupBox2",
-      "Distance between active antenna and parasitic element (extend antenna bandwidth)", {});
-  row("leImp", "Impedance", bottom);
-  row("Label6", "Ohm", bottom);
-  row("Label1", "F2/F1 should be < 1.3", bottom);
-  row("leFreq1", "Frequency active element (F1)", bottom);
-  row("Label4", "MHz", bottom);
-  row("leRatio", "F2/F1", bottom);
-  row("leFreq2", "Frequency extra resonator (F2)", bottom);
-  row("Label5", "MHz", bottom);
-  row("leAvst2", "Distance", bottom);
-  row("Label14", "mm", bottom);
-  row("Button2", "Calculate!", bottom);
-  row("Button4", "Info", {});
-  row("Button3", "Exit", {});
+      "Distance between active antenna and parasitic element (extend antenna bandwidth)", {},
+      group);
+  row("leImp", "Impedance", bottom, field, "Ohm");
+  label("Label6", "Ohm", bottom);
+  label("Label1", "F2/F1 should be < 1.3", bottom);
+  row("leFreq1", "Frequency active element (F1)", bottom, field, "MHz");
+  label("Label4", "MHz", bottom);
+  row("leRatio", "F2/F1", bottom, field);
+  row("leFreq2", "Frequency extra resonator (F2)", bottom, field, "MHz");
+  label("Label5", "MHz", bottom);
+  row("leAvst2", "Distance", bottom, field, "mm", "Distance, bandwidth");
+  label("Label14", "mm", bottom);
+  row("Button2", "Calculate!", bottom, button, "", "Calculate bandwidth spacing");
+  row("Button4", "Info", {}, button);
+  row("Button3", "Exit", {}, button);
 }
 
 void TestFrmMain::controlNames() {
   QFETCH(QString, name);
   QFETCH(QString, caption);
   QFETCH(QString, panel);
+  QFETCH(QString, accessibleName);
+  QFETCH(QString, description);
+  QFETCH(int, role);
 
   const QList<QWidget*> named = frmMain->findChildren<QWidget*>(name);
   QCOMPARE(named.size(), 1);
@@ -390,18 +417,19 @@ void TestFrmMain::controlNames() {
   }
   QCOMPARE(box != nullptr ? box->objectName() : QString(), panel);
 
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+  QVERIFY(accessible != nullptr);
+  QCOMPARE(int(accessible->role()), role);
   if (auto* label = qobject_cast<QLabel*>(control)) {
     QCOMPARE(label->text(), caption);
     return;
   }
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-  QVERIFY(accessible != nullptr);
+  QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+  QCOMPARE(accessible->text(QAccessible::Description), description);
   if (qobject_cast<QLineEdit*>(control) != nullptr ||
       qobject_cast<QComboBox*>(control) != nullptr) {
-    // A combo box is announced by its value, so its name comes from its
-    // caption label: the label is its buddy, which screen readers see as the
-    // labelled-by relation.
-    QCOMPARE(control->accessibleName(), caption);
+    // The caption label is the buddy, which screen readers see as the
+    // labelled-by relation, and names the field as the field is named.
     const QLabel* label = CaptionOf(control);
     QVERIFY(label != nullptr);
     QCOMPARE(label->text(), caption);
@@ -409,18 +437,132 @@ void TestFrmMain::controlNames() {
     for (const auto& relation : accessible->relations(QAccessible::Label)) {
       labels << relation.first->text(QAccessible::Name);
     }
-    QCOMPARE(labels, QStringList{caption});
-    if (qobject_cast<QLineEdit*>(control) != nullptr) {
-      QCOMPARE(accessible->text(QAccessible::Name), caption);
-    }
-  } else {
-    QCOMPARE(accessible->text(QAccessible::Name), caption);
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-      QCOMPARE(button->text(), caption);
-    } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
-      QCOMPARE(group->title(), caption);
+    QCOMPARE(labels, QStringList{accessibleName});
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    QCOMPARE(button->text(), caption);
+  } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+    QCOMPARE(group->title(), caption);
+  }
+}
+
+// The main window is a window to a screen reader; a combo box gives its
+// text as its value; a result field reads as read-only text, an entry field
+// as editable, and both answer text queries at the end of their text.
+void TestFrmMain::accessibleValuesAndStates() {
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frmMain);
+  QCOMPARE(window->role(), QAccessible::Window);
+  QCOMPARE(window->text(QAccessible::Name), QString("Korvane"));
+
+  QAccessibleInterface* velocity = QAccessible::queryAccessibleInterface(frmMain->ComboBox1);
+  QCOMPARE(velocity->text(QAccessible::Value), QString("97"));
+  frmMain->ComboBox1->setEditText("66");
+  QCOMPARE(velocity->text(QAccessible::Name), QString("Velocity"));
+  QCOMPARE(velocity->text(QAccessible::Value), QString("66"));
+
+  for (korvane::TLabeledEdit* field : frmMain->findChildren<korvane::TLabeledEdit*>()) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+    const bool result = field->Kind() == korvane::FieldKind::kResult;
+    QCOMPARE(accessible->state().readOnly, result);
+    QCOMPARE(accessible->state().editable, !result);
+    QCOMPARE(accessible->text(QAccessible::Value), field->text());
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text != nullptr);
+    const int count = int(field->text().size());
+    QCOMPARE(text->characterCount(), count);
+    int start = -1;
+    int end = -1;
+    // One run of (no) attributes over the whole text.
+    (void)text->attributes(count - 1, &start, &end);
+    QCOMPARE(start, 0);
+    QCOMPARE(end, count);
+    // The word at the very end answers (Qt's own search never returns).
+    const QString word = text->textAtOffset(count, QAccessible::WordBoundary, &start, &end);
+    QVERIFY2(!word.isEmpty(), qPrintable(field->objectName()));
+  }
+}
+
+// --- Readable results -------------------------------------------------------
+
+namespace {
+
+double Luminance(const QColor& c) {
+  auto linear = [](double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the text that a field shows against its background, from
+// its pixels: the background is the commonest colour inside the frame, the
+// text the pixel that stands out most from it.
+double ShownTextContrast(QWidget* field) {
+  const QImage image = field->grab().toImage();
+  const QRect inside = image.rect().adjusted(4, 4, -4, -4);
+  QHash<QRgb, int> counts;
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y)];
+  }
+  QRgb background = 0;
+  int most = 0;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    if (it.value() > most) {
+      most = it.value();
+      background = it.key();
     }
   }
+  double best = 1.0;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    best = std::max(best, Contrast(QColor(it.key()), QColor(background)));
+  }
+  return best;
+}
+
+QPalette Palette(const char* window, const char* base, const char* text, const char* greyed) {
+  QPalette p{QColor(window)};
+  for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+    p.setColor(group, QPalette::Base, QColor(base));
+    p.setColor(group, QPalette::Text, QColor(text));
+    p.setColor(group, QPalette::WindowText, QColor(text));
+    p.setColor(group, QPalette::ButtonText, QColor(text));
+  }
+  p.setColor(QPalette::Disabled, QPalette::Base, QColor(window));
+  p.setColor(QPalette::Disabled, QPalette::Text, QColor(greyed));
+  p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(greyed));
+  return p;
+}
+
+}  // namespace
+
+void TestFrmMain::resultTextIsReadable_data() {
+  QTest::addColumn<QPalette>("palette");
+  QTest::newRow("light_default") << QApplication::style()->standardPalette();
+  // Like the "darker" colour scheme of the Qt settings tool with Fusion.
+  QTest::newRow("dark") << Palette("#353535", "#2a2a2a", "#d7d7d7", "#6f6f6f");
+  QTest::newRow("high_contrast") << Palette("#000000", "#000000", "#ffffff", "#3c3c3c");
+}
+
+// Result fields stay greyed but their text reaches 4.5:1 against their
+// background, also after the palette changes while the window is open.
+void TestFrmMain::resultTextIsReadable() {
+  QFETCH(QPalette, palette);
+  QVERIFY(korvane::testing::ShowMainWindow());
+  QApplication::setPalette(palette);
+  for (korvane::TLabeledEdit* field :
+       {frmMain->leDipoleLen, frmMain->leAvst, frmMain->leRatio, frmMain->leAvst2}) {
+    QTRY_VERIFY2(
+        ShownTextContrast(field) >= 4.5,
+        qPrintable(QString("%1: %2:1").arg(field->objectName()).arg(ShownTextContrast(field))));
+    // Still greyed: not the text colour of an entry field.
+    QVERIFY(field->palette().color(QPalette::Disabled, QPalette::Text) !=
+            palette.color(QPalette::Active, QPalette::Text));
+  }
+  QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 // --- Ending and buttons -----------------------------------------------------

@@ -1,11 +1,13 @@
 // The calculators, the entry filter and the start values, driven through the
 // real main window: texts in, texts out, and the dialogs each failure shows.
 #include <QClipboard>
+#include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QtTest>
 #include <cfenv>
+#include <functional>
 #include <memory>
 
 #include "calc/antenna.h"
@@ -17,6 +19,7 @@
 #include "windowtest.h"
 
 using korvane::TfrmMain;
+Q_DECLARE_METATYPE(std::function<void(korvane::TfrmMain*)>)
 using korvane::testing::kTrappedFlags;
 using korvane::testing::ModalAnswerer;
 using korvane::testing::PinFormat;
@@ -85,6 +88,10 @@ class TestHandlers : public QObject {
   void everyCharacterOfAKeyEventIsFiltered();
   void comboBoxesAreNotFiltered();
 
+  void copyResults_data();
+  void copyResults();
+  void copyResultsFromShortcutAndBackgroundMenus();
+
   void goodResultAfterDismissedError();
   void localeChangeReloadsSeparators();
 
@@ -92,6 +99,7 @@ class TestHandlers : public QObject {
   const QList<SeenDialog>& Seen() const { return answerer_->Seen(); }
   void ChooseGauge(const QString& name);
   QList<QLineEdit*> NumericFields() const;
+  QStringList FieldTexts() const;
 
   std::unique_ptr<ModalAnswerer> answerer_;
   TfrmMain* w_ = nullptr;
@@ -794,6 +802,132 @@ void TestHandlers::comboBoxesAreNotFiltered() {
   // No listed gauge: the diameter keeps its text.
   QCOMPARE(w_->leDia->text(), "1.4");
   QCOMPARE(FirstLines(Seen()), QStringList());
+}
+
+// --- Copy results -----------------------------------------------------------
+
+QStringList TestHandlers::FieldTexts() const {
+  QStringList texts;
+  for (const QLineEdit* field : w_->findChildren<QLineEdit*>()) texts << field->text();
+  return texts;
+}
+
+void TestHandlers::copyResults_data() {
+  QTest::addColumn<QChar>("decimal");
+  QTest::addColumn<std::function<void(TfrmMain*)>>("prepare");
+  QTest::addColumn<QString>("top");  // the first line; the other two follow
+  QTest::addColumn<QString>("middle");
+  QTest::addColumn<QString>("bottom");
+
+  using Prepare = std::function<void(TfrmMain*)>;
+  const Prepare nothing = [](TfrmMain*) {};
+  const QString middle =
+      "Distance between active antenna and parasitic element (Multiband antenna): "
+      "Frequency 7.1 MHz; Distance 76.1 mm";
+  const QString bottom =
+      "Distance between active antenna and parasitic element (extend antenna bandwidth): "
+      "Impedance 50 Ohm; Frequency active element (F1) 3.68 MHz; "
+      "Frequency extra resonator (F2) 3.72 MHz; F2/F1 1.01086957; Distance 178.8 mm";
+  // 39.297 m is 1547.126 in: 128 ft 11.1 in; each leg 19.6485 m, whose
+  // 17-digit string 19648499999999999 rounds up to 19.649.
+  QTest::newRow("start_values")
+      << QChar('.') << nothing
+      << "Driven dipole and wire tools: Dipole at 3.7 MHz; Velocity 97 %; Dipole length 39.297 "
+         "meters (128 ft 11.1 in), each leg 19.649 meters; Wire diameter 1.4 mm; AWG 16"
+      << middle << bottom;
+  QTest::newRow("start_values_comma_separator")
+      << QChar(',') << nothing
+      << "Driven dipole and wire tools: Dipole at 3,7 MHz; Velocity 97 %; Dipole length 39,297 "
+         "meters (128 ft 11,1 in), each leg 19,649 meters; Wire diameter 1,4 mm; AWG 16"
+      << QString(middle).replace("7.1", "7,1").replace("76.1", "76,1")
+      << QString(bottom)
+             .replace("3.68", "3,68")
+             .replace("3.72", "3,72")
+             .replace("1.01086957", "1,01086957")
+             .replace("178.8", "178,8");
+  // The exponential overflows after the ratio is written: the distance
+  // keeps its old text, and that is what is copied.
+  QTest::newRow("distance_kept_its_old_text_after_an_error")
+      << QChar('.') << Prepare([](TfrmMain* w) {
+           w->leFreq1->setText("1");
+           w->leFreq2->setText("70");
+           w->Button2->click();
+         })
+      << "Driven dipole and wire tools: Dipole at 3.7 MHz; Velocity 97 %; Dipole length 39.297 "
+         "meters (128 ft 11.1 in), each leg 19.649 meters; Wire diameter 1.4 mm; AWG 16"
+      << middle
+      << "Distance between active antenna and parasitic element (extend antenna bandwidth): "
+         "Impedance 50 Ohm; Frequency active element (F1) 1 MHz; "
+         "Frequency extra resonator (F2) 70 MHz; F2/F1 70.00000000; Distance 178.8 mm";
+  // 20.771 m is 817.756 in: 68 ft 1.8 in; each leg 10.3855 m (a little
+  // above it in binary), which rounds half up to 10.386.
+  QTest::newRow("negative_length")
+      << QChar('.') << Prepare([](TfrmMain* w) { w->leDipoleFrq->setText("-7"); })
+      << "Driven dipole and wire tools: Dipole at -7 MHz; Velocity 97 %; Dipole length -20.771 "
+         "meters (-68 ft 1.8 in), each leg -10.386 meters; Wire diameter 1.4 mm; AWG 16"
+      << middle << bottom;
+  QTest::newRow("length_not_a_number_has_no_extras")
+      << QChar('.') << Prepare([](TfrmMain* w) {
+           w->ComboBox1->setEditText("nan");
+           w->leDipoleFrq->setText("7");
+         })
+      << "Driven dipole and wire tools: Dipole at 7 MHz; Velocity nan %; Dipole length Nan "
+         "meters; Wire diameter 1.4 mm; AWG 16"
+      << middle << bottom;
+  // Written with ".", read after the separator became ",": no number.
+  QTest::newRow("length_in_the_old_separator_has_no_extras")
+      << QChar('.') << Prepare([](TfrmMain* w) {
+           PinFormat(u',', u'.');
+           w->cbAWG->setEditText("12");
+         })
+      << "Driven dipole and wire tools: Dipole at 3.7 MHz; Velocity 97 %; Dipole length 39.297 "
+         "meters; Wire diameter 2,050 mm; AWG 12"
+      << middle << bottom;
+}
+
+void TestHandlers::copyResults() {
+  QFETCH(QChar, decimal);
+  QFETCH(std::function<void(TfrmMain*)>, prepare);
+  QFETCH(QString, top);
+  QFETCH(QString, middle);
+  QFETCH(QString, bottom);
+
+  delete w_;
+  PinFormat(decimal.unicode(), decimal == '.' ? u',' : u'.');
+  w_ = new TfrmMain;
+  prepare(w_);
+  QGuiApplication::clipboard()->clear();
+  const QStringList before = FieldTexts();
+  w_->actCopyResults->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), top + '\n' + middle + '\n' + bottom + '\n');
+  // Copying computes nothing and writes no field.
+  QCOMPARE(FieldTexts(), before);
+}
+
+void TestHandlers::copyResultsFromShortcutAndBackgroundMenus() {
+  w_->show();
+  QVERIFY(QTest::qWaitForWindowActive(w_));
+  w_->leFreq->setFocus();
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(w_->leFreq, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  QVERIFY(QGuiApplication::clipboard()->text().startsWith("Driven dipole and wire tools: "));
+  QCOMPARE(w_->leFreq->text(), QString("7.1"));
+
+  // The window's and the panels' background offer it; the fields keep
+  // their own edit menu.
+  QList<QWidget*> backgrounds = {w_};
+  for (QGroupBox* panel : {w_->GroupBox3, w_->GroupBox1, w_->GroupBox2}) {
+    backgrounds << panel << panel->findChild<QWidget*>(panel->objectName() + "Client");
+  }
+  for (QWidget* background : backgrounds) {
+    QCOMPARE(background->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY2(background->actions().contains(w_->actCopyResults),
+             qPrintable(background->objectName()));
+  }
+  for (QLineEdit* field : w_->findChildren<korvane::TLabeledEdit*>()) {
+    QCOMPARE(field->contextMenuPolicy(), Qt::DefaultContextMenu);
+  }
+  QCOMPARE(w_->actCopyResults->text(), QString("Copy results"));
 }
 
 // --- Errors and the environment ---------------------------------------------

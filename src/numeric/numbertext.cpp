@@ -384,11 +384,11 @@ void LoadNumberFormat(const RegionalTexts& texts) {
 
 const NumberFormat& CurrentNumberFormat() { return g_format; }
 
-double ParseNumber(std::string_view text) {
+std::optional<double> ReadNumber(std::string_view text) {
   const std::optional<NumberChars> chars = TrimmedText(text, g_format);
-  if (!chars) Reject(text);
+  if (!chars) return std::nullopt;
   const std::optional<Scanned> scanned = ScanNumber(*chars);
-  if (!scanned) Reject(text);
+  if (!scanned) return std::nullopt;
 
   const double sign = scanned->negative ? -1.0 : 1.0;
   switch (scanned->word) {
@@ -402,6 +402,12 @@ double ParseNumber(std::string_view text) {
   const Decimal value = scanned->digits.Rounded(scanned->exp10);
   if (value.m == 0) return std::copysign(0.0, sign);
   return std::copysign(ScaleDecimal(value), sign);
+}
+
+double ParseNumber(std::string_view text) {
+  const std::optional<double> value = ReadNumber(text);
+  if (!value) Reject(text);
+  return *value;
 }
 
 bool HasWrongDecimalSeparator(std::string_view text, char decimal_char) {

@@ -94,6 +94,10 @@ const NumberFormat& CurrentNumberFormat();
 //   even 2^53 + 4, although the text lies nearer to 2^53 + 2.
 double ParseNumber(std::string_view text);
 
+// The number that ParseNumber reads from text, or nothing where it would
+// throw: for code that only wants to know whether a text holds a number.
+std::optional<double> ReadNumber(std::string_view text);
+
 // True when the text holds a decimal separator other than decimal_char: a
 // "." while decimal_char is not ".", or a "," while it is not ",". Other
 // characters do not count.

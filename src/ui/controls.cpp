@@ -1,23 +1,29 @@
 #include "ui/controls.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <limits>
 
+#include "ui/accessibility.h"
 #include "ui/ending.h"
 #include "ui/guard.h"
+#include "ui/resultpalette.h"
 #include "ui/scaling.h"
 
 namespace korvane {
 
 namespace {
 constexpr int kLabelGap = 3;  // design pixels between a caption and its field
-}
+}  // namespace
+
+// The controls' own accessible interfaces come with the application object.
+Q_COREAPP_STARTUP_FUNCTION(InstallAccessibleInterfaces)
 
 TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& caption,
                            FieldKind kind)
-    : QLineEdit(parent), label_(new QLabel(caption, parent)) {
+    : QLineEdit(parent), kind_(kind), label_(new QLabel(caption, parent)) {
   setObjectName(name);
   setAccessibleName(caption);
   label_->setObjectName(name + "Label");
@@ -26,6 +32,8 @@ TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& 
   if (kind == FieldKind::kResult) {
     setEnabled(false);
     setFocusPolicy(Qt::NoFocus);
+    KeepDisabledTextReadable(*this);
+    connect(this, &QLineEdit::textChanged, this, [this] { AnnounceResult(*this); });
   }
 }
 

@@ -25,6 +25,8 @@ class TLabeledEdit : public QLineEdit {
  public:
   TLabeledEdit(QWidget* parent, const QString& name, const QString& caption, FieldKind kind);
 
+  FieldKind Kind() const { return kind_; }
+  QLabel* Caption() const { return label_; }
   void Place(const Scaler& scale, int left, int top, int width, int height);
 
   std::string Text() const { return text().toStdString(); }
@@ -34,6 +36,7 @@ class TLabeledEdit : public QLineEdit {
   void SetText(const std::string& text);
 
  private:
+  const FieldKind kind_;
   QLabel* label_;
 };
 

@@ -1,0 +1,43 @@
+// What a screen reader sees of the controls, beyond Qt's own accessible
+// interfaces: a plain top-level widget is a window (not a filler); a combo
+// box is named by its caption and gives its text as its value (Qt names it
+// by its value on Linux); the one-line fields give a text interface that
+// answers every query (Qt's spins at the end of the text for word and
+// sentence boundaries) and one attribute run (Qt's empty runs make a screen
+// reader drop the last character); and a change of a result field is
+// announced, because a screen reader reports text changes only of the
+// focused control.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+namespace korvane {
+
+// Installed with the application object; idempotent.
+void InstallAccessibleInterfaces();
+
+// Announces a result field's new text, "<name> <text> <description>"
+// ("Distance, multiband 76.1 mm"), while its window is on the screen and a
+// screen reader listens.
+void AnnounceResult(const QLineEdit& field);
+
+// An invisible notification of a window: what it says, a screen reader
+// speaks when it is shown. Created as a child of the window on first use.
+class TAnnouncer : public QObject {
+  Q_OBJECT
+
+ public:
+  static TAnnouncer& Of(QWidget& window);
+  const QString& Message() const { return message_; }
+  void Say(const QString& message);
+
+ private:
+  explicit TAnnouncer(QObject* parent) : QObject(parent) {}
+  QString message_;
+};
+
+}  // namespace korvane
