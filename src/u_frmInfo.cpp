@@ -7,6 +7,7 @@
 #include "ui/guard.h"
 #include "ui/placement.h"
 #include "ui/scaling.h"
+#include "ui/waylandwindows.h"
 
 namespace korvane {
 
@@ -53,6 +54,7 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) {
   font.setFamilies({"Comic Sans MS", "Comic Neue", font.family()});
   Memo1->setFont(font);
   Memo1->setPlainText(InfoText());
+  UseOwnTitleBarOnWayland(*this, TitleButton::kClose);
 }
 
 TfrmInfo::~TfrmInfo() {

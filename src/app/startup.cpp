@@ -8,6 +8,7 @@
 #include "ui/guard.h"
 #include "ui/regional.h"
 #include "ui/scaling.h"
+#include "ui/waylandwindows.h"
 
 namespace korvane {
 
@@ -17,6 +18,7 @@ int RunKorvane(int argc, char** argv) {
   // The Wayland app id and the name that desktops match the installed menu
   // entry by.
   QGuiApplication::setDesktopFileName("org.korvane.Korvane");
+  KeepFixedSizesOnWayland();
   InitArithmeticEnvironment();
   LoadNumberFormat();
   {

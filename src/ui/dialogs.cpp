@@ -12,6 +12,7 @@
 #include "ui/ending.h"
 #include "ui/guard.h"
 #include "ui/placement.h"
+#include "ui/waylandwindows.h"
 
 namespace korvane {
 namespace {
@@ -78,6 +79,7 @@ void PrepareBox(QMessageBox& box, const char* name, QMessageBox::Icon icon,
   ok->setObjectName("OK");
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
+  UseOwnTitleBarOnWayland(box, TitleButton::kClose);
 }
 
 }  // namespace
