@@ -269,8 +269,14 @@ TAnnouncer& TAnnouncer::Of(QWidget& window) {
   return announcer != nullptr ? *announcer : *new TAnnouncer(&window);
 }
 
-void TAnnouncer::Say(const QString& message) {
-  message_ = message;
+void TAnnouncer::Say(const QString& part) {
+  if (pending_.isEmpty()) QMetaObject::invokeMethod(this, &TAnnouncer::Show, Qt::QueuedConnection);
+  pending_ << part;
+}
+
+void TAnnouncer::Show() {
+  message_ = pending_.join("; ");
+  pending_.clear();
   QAccessibleEvent event(this, QAccessible::ObjectShow);
   QAccessible::updateAccessibility(&event);
 }

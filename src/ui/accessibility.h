@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLineEdit;
 class QWidget;
@@ -22,7 +23,9 @@ void InstallAccessibleInterfaces();
 
 // Announces a result field's new text, "<name> <text> <description>"
 // ("Distance, multiband 76.1 mm"), while its window is on the screen and a
-// screen reader listens.
+// screen reader listens. The results that one event changes are announced
+// together once it has been handled ("F2/F1 1.01086957; Distance,
+// bandwidth 178.8 mm").
 void AnnounceResult(const QLineEdit& field);
 
 // An invisible notification of a window: what it says, a screen reader
@@ -33,10 +36,14 @@ class TAnnouncer : public QObject {
  public:
   static TAnnouncer& Of(QWidget& window);
   const QString& Message() const { return message_; }
-  void Say(const QString& message);
+  // Adds to what is said when control returns to the event loop.
+  void Say(const QString& part);
 
  private:
   explicit TAnnouncer(QObject* parent) : QObject(parent) {}
+  void Show();
+
+  QStringList pending_;
   QString message_;
 };
 

@@ -1,0 +1,239 @@
+#!/usr/bin/python3
+"""What a screen reader finds of Korvane over AT-SPI.
+
+Starts the program given as the first argument, finds it on the AT-SPI
+desktop, and checks every control's role, name and description, the value of
+the combo boxes, the result fields' text interface, and that a result change
+raises text-changed and an announcement. Run it inside a private D-Bus session
+with a display and the accessibility bus (the desktop tier's runner does).
+Exit status 0 when every check passed. Needs Debian's python3-gi and
+gir1.2-atspi-2.0 (use /usr/bin/python3).
+"""
+import os
+import subprocess
+import sys
+import time
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib, Gio  # noqa: E402
+
+TIMEOUT = 20.0
+# libatspi 2.46 marks get_*_iface deprecated; it is what Debian 12 has.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+
+failures = []
+passed = 0
+
+
+def check(condition, what):
+    global passed
+    print(("PASS " if condition else "FAIL ") + what)
+    if condition:
+        passed += 1
+    else:
+        failures.append(what)
+
+
+def pump(predicate, timeout, what):
+    """Runs the GLib loop, which delivers AT-SPI events, until predicate() holds."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + timeout
+    while True:
+        while context.pending():
+            context.iteration(False)
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            if what:
+                print(f"TIMEOUT waiting for {what}")
+            return None
+        time.sleep(0.02)
+
+
+def accessibility_bus_is_up():
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def owned():
+        reply = session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                  "org.freedesktop.DBus", "NameHasOwner",
+                                  GLib.Variant("(s)", ("org.a11y.Bus",)),
+                                  GLib.VariantType("(b)"), Gio.DBusCallFlags.NONE, -1, None)
+        return reply.unpack()[0]
+
+    return pump(owned, TIMEOUT, "the accessibility bus")
+
+
+events = []
+
+
+def on_event(event):
+    try:
+        source = event.source
+        role, name = source.get_role_name(), source.get_name()
+    except (GLib.Error, AttributeError):
+        role, name = "?", "?"
+    events.append((event.type, role, name, event.detail1, event.any_data))
+
+
+def children(obj):
+    for i in range(obj.get_child_count()):
+        child = obj.get_child_at_index(i)
+        if child is not None:
+            yield child
+
+
+def walk(obj):
+    found = [obj]
+    for child in children(obj):
+        found += walk(child)
+    return found
+
+
+def text_of(obj):
+    text = obj.get_text_iface()
+    return text.get_text(0, text.get_character_count()) if text else None
+
+
+def labelled_by(obj):
+    names = []
+    for relation in obj.get_relation_set():
+        if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+            names += [relation.get_target(i).get_name() for i in range(relation.get_n_targets())]
+    return names
+
+
+def press(button):
+    action = button.get_action_iface()
+    names = [action.get_action_name(i) for i in range(action.get_n_actions())]
+    action.do_action(names.index("Press"))
+
+
+# Role, name and description of every control a screen reader reaches.
+CONTROLS = [
+    ("panel", "Driven dipole and wire tools", ""),
+    ("text", "Dipole at", "MHz"),
+    ("combo box", "Velocity", "%"),
+    ("text", "Dipole length", "meters"),
+    ("text", "Wire diameter", "mm. Wire diameter of the parasitic element"),
+    ("combo box", "AWG", ""),
+    ("panel", "Distance between active antenna and parasitic element (Multiband antenna)", ""),
+    ("text", "Frequency", "MHz"),
+    ("text", "Distance, multiband", "mm"),
+    ("push button", "Calculate multiband spacing", ""),
+    ("panel",
+     "Distance between active antenna and parasitic element (extend antenna bandwidth)", ""),
+    ("text", "Impedance", "Ohm"),
+    ("text", "Frequency active element (F1)", "MHz"),
+    ("text", "F2/F1", ""),
+    ("text", "Frequency extra resonator (F2)", "MHz"),
+    ("text", "Distance, bandwidth", "mm"),
+    ("push button", "Calculate bandwidth spacing", ""),
+    ("push button", "Info", ""),
+    ("push button", "Exit", ""),
+]
+RESULTS = {"Dipole length", "Distance, multiband", "F2/F1", "Distance, bandwidth"}
+
+
+def run_checks(process):
+    def application():
+        desktop = Atspi.get_desktop(0)
+        for app in children(desktop):
+            try:
+                if app.get_process_id() == process.pid and app.get_child_count() > 0:
+                    return app
+            except GLib.Error:
+                pass
+        return None
+
+    app = pump(application, TIMEOUT, "Korvane on the AT-SPI desktop")
+    if app is None:
+        check(False, "Korvane appears on the AT-SPI desktop")
+        return
+    window = app.get_child_at_index(0)
+    check((window.get_role_name(), window.get_name()) == ("frame", "Korvane"),
+          f"main window: {window.get_role_name()} '{window.get_name()}'")
+    nodes = walk(window)
+
+    def by(role, name):
+        return [o for o in nodes if o.get_role_name() == role and o.get_name() == name]
+
+    for role, name, description in CONTROLS:
+        found = by(role, name)
+        check(len(found) == 1, f"one {role} '{name}' (found {len(found)})")
+        if len(found) != 1:
+            continue
+        control = found[0]
+        check(control.get_description() == description,
+              f"{role} '{name}' described '{control.get_description()}'")
+        if role in ("text", "combo box"):
+            # A screen reader names a field by the label that labels it.
+            check(labelled_by(control) == [name], f"{role} '{name}' labelled by {labelled_by(control)}")
+        if role == "text":
+            states = control.get_state_set()
+            result = name in RESULTS
+            check(states.contains(Atspi.StateType.READ_ONLY) == result and
+                  states.contains(Atspi.StateType.EDITABLE) != result,
+                  f"'{name}' {'read-only' if result else 'editable'}")
+            text = control.get_text_iface()
+            count = text.get_character_count()
+            run = text.get_attribute_run(max(count - 1, 0), False)
+            check((run.start_offset, run.end_offset) == (0, count),
+                  f"'{name}' one attribute run {run.start_offset}-{run.end_offset} of {count}")
+            word = text.get_text_at_offset(count, Atspi.TextBoundaryType.WORD_START)
+            check(count == 0 or word.content != "", f"'{name}' answers the word at its end")
+
+    for name, value in (("Velocity", "97"), ("AWG", "16")):
+        combo = by("combo box", name)
+        edit = [k for k in children(combo[0]) if k.get_role_name() == "text"] if combo else []
+        check(len(edit) == 1 and text_of(edit[0]) == value, f"combo box '{name}' value {value}")
+
+    # A result changes while the focus is elsewhere: its text-changed, and
+    # an announcement that a screen reader speaks.
+    for field_name, frequency, button_name, new_text, announcement in [
+            ("Distance, multiband", ("Frequency", "14"), "Calculate multiband spacing", "55.7",
+             "Distance, multiband 55.7 mm"),
+            ("Distance, bandwidth", ("Frequency extra resonator (F2)", "3.68"),
+             "Calculate bandwidth spacing", "173.8",
+             "F2/F1 1.00000000; Distance, bandwidth 173.8 mm")]:
+        entry = by("text", frequency[0])[0]
+        entry.get_editable_text_iface().set_text_contents(frequency[1])
+        del events[:]
+        press(by("push button", button_name)[0])
+
+        def announced():
+            return [e for e in events if e[0] == "object:state-changed:showing" and
+                    e[1] == "notification" and e[3] == 1]
+
+        pump(announced, TIMEOUT, f"the announcement of '{field_name}'")
+        pump(lambda: False, 0.3, None)  # the rest of the same burst
+        check(any(e[0] == "object:text-changed:insert" and e[2] == field_name and
+                  e[4] == new_text for e in events),
+              f"'{field_name}' raised text-changed:insert '{new_text}'")
+        check([e[2] for e in announced()] == [announcement],
+              f"announced {[e[2] for e in announced()]}")
+
+
+def main():
+    Atspi.init()
+    if not accessibility_bus_is_up():
+        sys.exit(2)
+    # Listeners first: Qt's bridge sends only the events someone listens to.
+    listener = Atspi.EventListener.new(on_event)
+    for event_type in ("object:text-changed", "object:state-changed"):
+        listener.register(event_type)
+    process = subprocess.Popen([sys.argv[1]])
+    try:
+        run_checks(process)
+    finally:
+        process.terminate()
+        process.wait(timeout=10)
+    print(f"{passed} passed, {len(failures)} failed")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
