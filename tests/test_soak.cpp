@@ -149,6 +149,11 @@ void SoakTest::randomStream() {
         clock.elapsed(), static_cast<long long>(answerer.Answered()), peak_after_warm_up, kWarmUp,
         peak_at_end);
   QVERIFY(done > kWarmUp);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine, so the resident set
+  // grows without a leak; LeakSanitizer checks for leaks there instead.
+  qInfo("memory growth not bounded under AddressSanitizer");
+#else
   // A leak of 1 KiB per event breaks this bound after a few thousand events.
   const long measured = static_cast<long>(done - kWarmUp);
   const long bound_kib = 2048 + measured / 4;
@@ -157,6 +162,7 @@ void SoakTest::randomStream() {
                           .arg(peak_at_end - peak_after_warm_up)
                           .arg(measured)
                           .arg(bound_kib)));
+#endif
 }
 
 QTEST_MAIN(SoakTest)
