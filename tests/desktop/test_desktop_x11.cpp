@@ -266,7 +266,7 @@ QString TestDesktopX11::OpenErrorDialog(KorvaneRun& run, xcb_window_t main, xcb_
 void TestDesktopX11::windowIcon() {
   KorvaneRun run;
   xcb_window_t main = 0;
-  QVERIFY2(StartMain(run, main), "see the program's output above");
+  QVERIFY2(StartMain(run, main), "see the program's output below");
   QStringList faults;
   const std::vector<IconImage> icons = x_->Icons(main);
   QStringList sizes;
@@ -316,7 +316,7 @@ void TestDesktopX11::clientSizeAtThisScale() {
   if (!expected) QSKIP(qPrintable(QStringLiteral("no expected size at %1 PPI").arg(ppi_)));
   KorvaneRun run;
   xcb_window_t main = 0;
-  QVERIFY2(StartMain(run, main), "see the program's output above");
+  QVERIFY2(StartMain(run, main), "see the program's output below");
   const auto client = x_->ClientRect(main);
   QVERIFY(client);
   QVERIFY2(client->size() == *expected,
@@ -331,7 +331,7 @@ void TestDesktopX11::clientSizeAtThisScale() {
 void TestDesktopX11::mainWindowCentredOnDesktop() {
   KorvaneRun run;
   xcb_window_t main = 0;
-  QVERIFY2(StartMain(run, main), "see the program's output above");
+  QVERIFY2(StartMain(run, main), "see the program's output below");
   // The desktop: the root window spans every monitor.
   const QString report = WaitCentred("main window", main, x_->RootRect());
   QVERIFY2(report.isEmpty(), qPrintable(report));
@@ -340,7 +340,7 @@ void TestDesktopX11::mainWindowCentredOnDesktop() {
 void TestDesktopX11::errorDialogCentredOnScreen() {
   KorvaneRun run;
   xcb_window_t main = 0, dialog = 0;
-  QVERIFY2(StartMain(run, main), "see the program's output above");
+  QVERIFY2(StartMain(run, main), "see the program's output below");
   const QString why = OpenErrorDialog(run, main, dialog);
   QVERIFY2(why.isEmpty(), qPrintable(why));
   const QString report = WaitCentred("error dialog", dialog, x_->RootRect(), x_->WorkArea());
@@ -350,7 +350,7 @@ void TestDesktopX11::errorDialogCentredOnScreen() {
 void TestDesktopX11::focusBackInFieldAfterErrorDialog() {
   KorvaneRun run;
   xcb_window_t main = 0, dialog = 0;
-  QVERIFY2(StartMain(run, main), "see the program's output above");
+  QVERIFY2(StartMain(run, main), "see the program's output below");
   const QString why = OpenErrorDialog(run, main, dialog);
   QVERIFY2(why.isEmpty(), qPrintable(why));
   // Enter answers the dialog with OK, its default button.
@@ -360,7 +360,7 @@ void TestDesktopX11::focusBackInFieldAfterErrorDialog() {
   QVERIFY2(WaitGone(dialog), "Enter did not close the error dialog");
   QCOMPARE(Xdotool({"type", "7"}), QString());
   const auto done = run.Next("keydone 0x37 (\\S+) ?(.*)");
-  QVERIFY2(done, "see the program's output above");
+  QVERIFY2(done, "see the program's output below");
   QVERIFY2(done->captured(1) == "leDipoleFrq" && done->captured(2) == "07",
            qPrintable(QStringLiteral("after OK, typing 7 went to %1 (text \"%2\"); "
                                      "\"Dipole at\" should read 07")
@@ -370,7 +370,7 @@ void TestDesktopX11::focusBackInFieldAfterErrorDialog() {
 void TestDesktopX11::infoWindowCentredAtEveryOpening() {
   KorvaneRun run;
   xcb_window_t main = 0, info = 0;
-  QVERIFY2(StartMain(run, main), "see the program's output above");
+  QVERIFY2(StartMain(run, main), "see the program's output below");
   QStringList faults;
   const auto open_and_check = [&](const QString& what) {
     const auto main_outer = x_->OuterRect(main);
@@ -401,14 +401,14 @@ void TestDesktopX11::infoWindowCentredAtEveryOpening() {
 void TestDesktopX11::escapeLeavesInfoWindowOpen() {
   KorvaneRun run;
   xcb_window_t main = 0, info = 0;
-  QVERIFY2(StartMain(run, main), "see the program's output above");
+  QVERIFY2(StartMain(run, main), "see the program's output below");
   const QString why = OpenInfo(run, main, info);
   QVERIFY2(why.isEmpty(), qPrintable(why));
   QVERIFY2(PollUntil([&] { return x_->InputFocus() == info; }),
            "the info window does not have the keyboard focus");
   QCOMPARE(Xdotool({"key", "Escape"}), QString());
   const auto done = run.Next("keydone 0x1000000 (\\S+).*");
-  QVERIFY2(done, "see the program's output above");
+  QVERIFY2(done, "see the program's output below");
   QVERIFY2(!run.Saw("hidden frmInfo") && x_->IsViewable(info),
            qPrintable("Escape closed the info window"));
   QCOMPARE(done->captured(1), QString("Memo1"));
@@ -428,7 +428,7 @@ void TestDesktopX11::maximiseChangesNothing() {
   QFETCH(QString, how);
   KorvaneRun run;
   xcb_window_t main = 0, target = 0;
-  QVERIFY2(StartMain(run, main), "see the program's output above");
+  QVERIFY2(StartMain(run, main), "see the program's output below");
   target = main;
   if (window == "info") {
     const QString why = OpenInfo(run, main, target);
@@ -445,11 +445,13 @@ void TestDesktopX11::maximiseChangesNothing() {
   QVERIFY2(placed.isEmpty(), qPrintable(placed));
   const QRect before = *x_->ClientRect(target);
 
+  QStringList faults;
   // A fixed-size window offers no maximise.
   const QStringList allowed = x_->AtomList(target, "_NET_WM_ALLOWED_ACTIONS");
-  QVERIFY2(!allowed.contains("_NET_WM_ACTION_MAXIMIZE_HORZ") &&
-               !allowed.contains("_NET_WM_ACTION_MAXIMIZE_VERT"),
-           qPrintable("maximise is offered: " + allowed.join(' ')));
+  if (allowed.contains("_NET_WM_ACTION_MAXIMIZE_HORZ") ||
+      allowed.contains("_NET_WM_ACTION_MAXIMIZE_VERT")) {
+    faults << "maximise is offered: " + allowed.join(' ');
+  }
 
   if (how == "message") {
     x_->RequestState(target, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
@@ -471,15 +473,18 @@ void TestDesktopX11::maximiseChangesNothing() {
            qPrintable("the window manager did not get to the marker request: " +
                       x_->AtomList(target, "_NET_WM_STATE").join(' ')));
   const QStringList state = x_->AtomList(target, "_NET_WM_STATE");
+  if (state.contains("_NET_WM_STATE_MAXIMIZED_VERT") ||
+      state.contains("_NET_WM_STATE_MAXIMIZED_HORZ")) {
+    faults << "maximised: " + state.join(' ');
+  }
+  // openbox resizes a window it maximises before it handles the marker.
   const QRect after = *x_->ClientRect(target);
-  QVERIFY2(!state.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
-               !state.contains("_NET_WM_STATE_MAXIMIZED_HORZ"),
-           qPrintable("maximised: " + state.join(' ')));
-  QVERIFY2(
-      after == before,
-      qPrintable(
-          QStringLiteral("client %1 before the request, %2 after").arg(Text(before), Text(after))));
-  QVERIFY2(run.Running(), qPrintable("the program ended"));
+  if (after != before) {
+    faults
+        << QStringLiteral("client %1 before the request, %2 after").arg(Text(before), Text(after));
+  }
+  if (!run.Running()) faults << "the program ended";
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
 void TestDesktopX11::entryFilterWithModifiers_data() {
@@ -502,7 +507,7 @@ void TestDesktopX11::entryFilterWithModifiers() {
   };
   KorvaneRun run;
   xcb_window_t main = 0;
-  QVERIFY2(StartMain(run, main), "see the program's output above");
+  QVERIFY2(StartMain(run, main), "see the program's output below");
   const QString why = FocusField(run, main, field);
   QVERIFY2(why.isEmpty(), qPrintable(why));
   QStringList faults;
@@ -519,9 +524,12 @@ void TestDesktopX11::entryFilterWithModifiers() {
       faults << QStringLiteral("%1: \"%2\" in %3, expected \"%4\" in %5")
                     .arg(keys, done->captured(2), done->captured(1), expected, field);
     }
-    Xdotool({"key", "ctrl+a"});
+    if (run.Saw("shown ErrorDialog.*")) {
+      faults << QStringLiteral("%1: the error dialog opened").arg(keys);
+      break;
+    }
   }
-  QVERIFY2(run.Running() && !run.Saw("shown ErrorDialog.*"), "see the program's output above");
+  QVERIFY2(run.Running() && !run.Saw("shown ErrorDialog.*"), "see the program's output below");
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
@@ -537,7 +545,7 @@ void TestDesktopX11::endsWithStatusZero() {
   QFETCH(QString, how);
   KorvaneRun run;
   xcb_window_t main = 0;
-  QVERIFY2(StartMain(run, main), "see the program's output above");
+  QVERIFY2(StartMain(run, main), "see the program's output below");
   if (how == "exit") {
     QCOMPARE(ClickControl(run, main, "Button3"), QString());
   } else if (how == "close_box") {
