@@ -9,7 +9,7 @@ CXXFLAGS_RELEASE = -O2 -UNDEBUG
 # No "Entering directory" lines from the make that cmake --build runs.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build run test bench fuzz package install clean
+.PHONY: all deps build run test test-desktop bench fuzz package install clean
 
 all: build
 
@@ -29,7 +29,18 @@ run: deps $(BUILD_DIR)/CMakeCache.txt
 	./$(BUILD_DIR)/korvane
 
 test: deps build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE soak
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE 'soak|desktop'
+
+# The desktop tier: the real program under Xvfb with openbox (at 96, 120 and
+# 144 PPI, and over the accessibility bus) and under weston's headless
+# Wayland, each in a private session (scripts/desktop-session). The Wayland
+# maximise test is listed as not run until KORVANE_WAYLAND_MAXIMISE_TEST=ON.
+test-desktop: deps
+	./scripts/install-deps --dev
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DCMAKE_CXX_FLAGS_RELEASE="$(CXXFLAGS_RELEASE)" -DKORVANE_DESKTOP_TESTS=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L desktop
 
 # Debian package under build/packages/.
 package: deps build

@@ -1,0 +1,376 @@
+// Runs inside the real program for the desktop tests, loaded with
+// LD_PRELOAD, and reports on standard output, one line each, prefixed
+// "probe: ":
+//   shown|hidden NAME [WxH]      a window was shown or hidden (its client size)
+//   exposed NAME WxH             a window is on the screen
+//   control NAME X Y W H         a control of the main window, in its client area
+//   focus NAME                   the keyboard focus moved
+//   text NAME TEXT               a field's text changed
+//   keydone KEY FOCUS [TEXT]     a key press has been handled; where the focus
+//                                is then, and that field's text
+// The input comes from outside (xdotool); the probe only watches. With
+// KORVANE_DESKTOP_PROBE set to a drive it also acts, for Wayland, where no
+// outside input reaches a headless compositor:
+//   exit      wait for the main window, press Exit
+//   maximise[:NAME,...]
+//             open the main window, the info window and the error dialog
+//             in turn; ask the compositor to maximise each one named (all
+//             without names) the way the title bar's maximise button does,
+//             and report its size before and after:
+//               before|after NAME WxH STATES window WxH
+//             then answer the dialogs and press Exit
+// A Wayland protocol error seen by the probe's own round trips is reported
+// as "wayland-error ...". Nothing of it is part of the program.
+#include <dlfcn.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// --- The program's Wayland connection ----------------------------------------
+
+extern "C" {
+struct wl_display;
+struct wl_interface {
+  const char* name;  // the first member of libwayland's struct
+};
+}
+
+namespace {
+
+wl_display* g_display = nullptr;
+
+void* WaylandSymbol(const char* name) {
+  static void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+  return library != nullptr ? dlsym(library, name) : nullptr;
+}
+
+template <typename Function>
+Function WaylandFunction(const char* name) {
+  void* symbol = WaylandSymbol(name);
+  Function function;
+  static_assert(sizeof function == sizeof symbol);
+  std::memcpy(&function, &symbol, sizeof function);
+  return function;
+}
+
+}  // namespace
+
+// Qt's Wayland plugin opens its connection through this; the probe keeps it
+// to make round trips of its own.
+extern "C" __attribute__((visibility("default"))) wl_display* wl_display_connect(const char* name) {
+  using Connect = wl_display* (*)(const char*);
+  static const auto real = WaylandFunction<Connect>("wl_display_connect");
+  g_display = real != nullptr ? real(name) : nullptr;
+  return g_display;
+}
+
+namespace {
+
+void Say(const QString& line) {
+  std::fputs(("probe: " + line + "\n").toUtf8().constData(), stdout);
+  std::fflush(stdout);
+}
+
+QString NameOf(const QObject* object) {
+  if (object == nullptr) return QStringLiteral("<none>");
+  return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
+                                        : object->objectName();
+}
+
+QString SizeText(QSize size) {
+  return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+// A round trip to the compositor: every request made so far has been
+// handled, and its answers are dispatched. False after a protocol error.
+bool RoundTrip() {
+  if (g_display == nullptr) return true;
+  using Trip = int (*)(wl_display*);
+  using Error = int (*)(wl_display*);
+  using ProtocolError = uint32_t (*)(wl_display*, const wl_interface**, uint32_t*);
+  static const auto trip = WaylandFunction<Trip>("wl_display_roundtrip");
+  static const auto error = WaylandFunction<Error>("wl_display_get_error");
+  static const auto protocol = WaylandFunction<ProtocolError>("wl_display_get_protocol_error");
+  if (trip == nullptr || trip(g_display) >= 0) return true;
+  const int code = error(g_display);
+  QString what = QStringLiteral("wayland-error %1 (%2)").arg(code).arg(std::strerror(code));
+  if (code == EPROTO) {
+    const wl_interface* interface = nullptr;
+    uint32_t id = 0;
+    const uint32_t number = protocol(g_display, &interface, &id);
+    what += QStringLiteral(": protocol error %1 on %2@%3")
+                .arg(number)
+                .arg(interface != nullptr ? interface->name : "?")
+                .arg(id);
+  }
+  Say(what);
+  return false;
+}
+
+QWidget* TopLevel(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+void Press(QWidget* window, const char* name) {
+  if (window == nullptr) return;
+  if (auto* button = window->findChild<QAbstractButton*>(name)) button->click();
+}
+
+// --- Watching ------------------------------------------------------------------
+
+class Watcher : public QObject {
+ public:
+  explicit Watcher(QObject* parent) : QObject(parent) {
+    connect(qApp, &QApplication::focusChanged, this,
+            [](QWidget*, QWidget* now) { Say("focus " + NameOf(now)); });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+        if (auto* w = qobject_cast<QWidget*>(watched); w != nullptr && w->isWindow()) {
+          const bool shown = event->type() == QEvent::Show;
+          Say((shown ? "shown " : "hidden ") + NameOf(w) +
+              (shown ? " " + SizeText(w->size()) : ""));
+          if (shown && w->objectName() == QLatin1String("frmMain")) WatchMain(w);
+        }
+        break;
+      case QEvent::Expose:
+        if (auto* window = qobject_cast<QWindow*>(watched); window != nullptr) {
+          const bool exposed = window->isExposed();
+          if (exposed != exposed_.contains(window)) {
+            if (exposed) {
+              exposed_.push_back(window);
+            } else {
+              exposed_.removeAll(window);
+            }
+            const QString name = NameOf(watched).remove(QRegularExpression("Window$"));
+            Say((exposed ? "exposed " : "unexposed ") + name + " " + SizeText(window->size()));
+          }
+        }
+        break;
+      case QEvent::KeyPress:
+        // Each key press reaches the top-level QWindow once; what it did is
+        // done when the event loop runs again.
+        if (watched->isWindowType()) {
+          const int key = static_cast<QKeyEvent*>(event)->key();
+          QTimer::singleShot(0, this, [key] {
+            QWidget* focus = QApplication::focusWidget();
+            QString line = QStringLiteral("keydone 0x%1 %2").arg(key, 0, 16).arg(NameOf(focus));
+            if (auto* edit = qobject_cast<QLineEdit*>(focus)) line += " " + edit->text();
+            Say(line);
+          });
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void WatchMain(QWidget* main) {
+    if (watched_main_ == main) return;
+    watched_main_ = main;
+    const qreal ratio = main->devicePixelRatioF();
+    const auto device = [ratio](int v) { return qRound(v * ratio); };
+    for (QWidget* control : main->findChildren<QWidget*>()) {
+      if (qobject_cast<QLineEdit*>(control) == nullptr &&
+          qobject_cast<QAbstractButton*>(control) == nullptr) {
+        continue;
+      }
+      const QPoint at = control->mapTo(main, QPoint(0, 0));
+      Say(QStringLiteral("control %1 %2 %3 %4 %5")
+              .arg(NameOf(control))
+              .arg(device(at.x()))
+              .arg(device(at.y()))
+              .arg(device(control->width()))
+              .arg(device(control->height())));
+      if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [edit](const QString& text) { Say("text " + NameOf(edit) + " " + text); });
+      }
+    }
+  }
+
+  QPointer<QWidget> watched_main_;
+  QList<QWindow*> exposed_;
+};
+
+// --- Driving (Wayland) ---------------------------------------------------------
+
+// A list of steps run one per timer tick; a step returns false to be run
+// again at the next tick. A step that waits too long ends the program with
+// status 3, which no ordinary ending gives.
+class Script : public QObject {
+ public:
+  using Step = std::function<bool()>;
+  explicit Script(QObject* parent) : QObject(parent) {
+    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+  }
+  void Add(const QString& what, Step step) { steps_.push_back({what, std::move(step)}); }
+  void Start() { timer_.start(10); }
+
+ private:
+  void Tick() {
+    if (next_ >= steps_.size()) {
+      timer_.stop();
+      return;
+    }
+    if (steps_[next_].second()) {
+      ++next_;
+      ticks_ = 0;
+    } else if (++ticks_ > 1000) {
+      Say("timeout waiting for: " + steps_[next_].first);
+      timer_.stop();
+      QCoreApplication::exit(3);
+    }
+  }
+
+  QTimer timer_;
+  std::vector<std::pair<QString, Step>> steps_;
+  std::size_t next_ = 0;
+  int ticks_ = 0;
+};
+
+QWidget* ModalNamed(const char* name) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || modal->objectName() != QLatin1String(name)) return nullptr;
+  return modal;
+}
+
+QString StatesText(Qt::WindowStates states) {
+  QStringList names;
+  if (states.testFlag(Qt::WindowMaximized)) names << "maximized";
+  if (states.testFlag(Qt::WindowFullScreen)) names << "fullscreen";
+  if (states.testFlag(Qt::WindowMinimized)) names << "minimized";
+  return names.isEmpty() ? QStringLiteral("normal") : names.join('+');
+}
+
+// Waits until the window is exposed, then lets the compositor answer
+// everything asked so far.
+void AddWaitExposed(Script& script, const QString& name, const std::function<QWidget*()>& find) {
+  script.Add("exposed " + name, [find] {
+    QWidget* w = find();
+    return w != nullptr && w->windowHandle() != nullptr && w->windowHandle()->isExposed();
+  });
+  script.Add("round trip", [] {
+    RoundTrip();
+    return true;
+  });
+}
+
+// Asks for the window to be maximised the way Qt's title bar does, and
+// reports its size before and after. Between the request and the report, a
+// few event-loop turns each with a round trip: the compositor's answer is
+// received, applied and committed, and the compositor has judged the commit.
+void AddMaximise(Script& script, const QString& name, const std::function<QWidget*()>& find,
+                 const QStringList& targets) {
+  if (!targets.isEmpty() && !targets.contains(name)) return;
+  auto report = [find, name](const char* when) {
+    QWidget* w = find();
+    if (w == nullptr) {
+      Say(QStringLiteral("%1 %2 gone").arg(when, name));
+      return;
+    }
+    Say(QStringLiteral("%1 %2 %3 %4 window %5")
+            .arg(when, name, SizeText(w->size()), StatesText(w->windowHandle()->windowStates()),
+                 SizeText(w->windowHandle()->size())));
+  };
+  script.Add("before " + name, [report] {
+    report("before");
+    return true;
+  });
+  script.Add("maximise " + name, [find] {
+    QWindow* window = find()->windowHandle();
+    window->setWindowStates(window->windowStates() | Qt::WindowMaximized);
+    return true;
+  });
+  auto turns = std::make_shared<int>(0);
+  script.Add("settle " + name, [turns] {
+    RoundTrip();
+    return ++*turns >= 5;
+  });
+  script.Add("after " + name, [report] {
+    report("after");
+    return true;
+  });
+  // Back to normal, so the next window opens over a window of its own size.
+  script.Add("restore " + name, [find] {
+    if (QWidget* w = find(); w != nullptr) w->windowHandle()->setWindowStates(Qt::WindowNoState);
+    RoundTrip();
+    return true;
+  });
+}
+
+void StartDrive(const QString& drive) {
+  const QStringList targets = drive.section(':', 1).split(',', Qt::SkipEmptyParts);
+  auto* script = new Script(qApp);
+  const auto main = [] { return TopLevel("frmMain"); };
+  const auto info = [] { return TopLevel("frmInfo"); };
+  const auto error = [] { return ModalNamed("ErrorDialog"); };
+  AddWaitExposed(*script, "frmMain", main);
+  if (drive.startsWith("maximise")) {
+    AddMaximise(*script, "frmMain", main, targets);
+    // Each dialog runs its own event loop; it is opened from a timer so the
+    // script's ticks go on inside it.
+    script->Add("open frmInfo", [main] {
+      QTimer::singleShot(0, qApp, [main] { Press(main(), "Button4"); });
+      return true;
+    });
+    AddWaitExposed(*script, "frmInfo", info);
+    AddMaximise(*script, "frmInfo", info, targets);
+    script->Add("close frmInfo", [info] {
+      if (QWidget* w = info()) w->close();
+      return info() == nullptr;
+    });
+    script->Add("provoke ErrorDialog", [main] {
+      QTimer::singleShot(0, qApp, [main] {
+        if (QWidget* w = main()) w->findChild<QLineEdit*>("leDipoleFrq")->setText("0");
+      });
+      return true;
+    });
+    AddWaitExposed(*script, "ErrorDialog", error);
+    AddMaximise(*script, "ErrorDialog", error, targets);
+    script->Add("answer ErrorDialog", [error] {
+      if (QWidget* w = error()) Press(w, "OK");
+      return error() == nullptr;
+    });
+  }
+  script->Add("exit", [main] {
+    if (QWidget* w = main()) Say("exit " + SizeText(w->size()));
+    Press(main(), "Button3");
+    return true;
+  });
+  script->Start();
+}
+
+void StartProbe() {
+  qApp->installEventFilter(new Watcher(qApp));
+  const QString drive = qEnvironmentVariable("KORVANE_DESKTOP_PROBE");
+  if (drive == "exit" || drive.startsWith("maximise")) StartDrive(drive);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartProbe)

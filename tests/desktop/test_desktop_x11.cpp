@@ -1,0 +1,584 @@
+// The program on an X11 desktop, as users run it: on a private Xvfb display
+// with openbox framing its windows (scripts/desktop-session x11). What is
+// checked is measured from outside, as the window manager and other clients
+// see it (window properties, client rectangles, frame extents), and the
+// input is real key and button events (xdotool). A probe inside the program
+// only reports what outside cannot see: a field's text, the focus, and when
+// a key press has been handled.
+#include <QtTest>
+
+#include "korvane_run.h"
+#include "xdesk.h"
+
+using korvane::desktop::IconImage;
+using korvane::desktop::KorvaneRun;
+using korvane::desktop::PollUntil;
+using korvane::desktop::RunTool;
+using korvane::desktop::XDesk;
+
+namespace {
+
+QString Text(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QString Text(const QMargins& m) {
+  return QStringLiteral("%1,%2,%3,%4").arg(m.left()).arg(m.right()).arg(m.top()).arg(m.bottom());
+}
+
+int FloorHalf(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+// Where a window's outer rectangle belongs: centred on the area, and inside
+// the bounds as far as it fits.
+QPoint CentredOuterPosition(const QRect& area, QSize outer, const QRect& bounds = {}) {
+  int x = area.x() + FloorHalf(area.width() - outer.width());
+  int y = area.y() + FloorHalf(area.height() - outer.height());
+  if (bounds.isValid()) {
+    x = std::max(std::min(x, bounds.x() + bounds.width() - outer.width()), bounds.x());
+    y = std::max(std::min(y, bounds.y() + bounds.height() - outer.height()), bounds.y());
+  }
+  return {x, y};
+}
+
+// Client sizes of the main window by Xft.dpi: the design, 612 x 506 at 120,
+// rounded once to device pixels.
+std::optional<QSize> ExpectedClientSize(int ppi) {
+  switch (ppi) {
+    case 96:
+      return QSize(490, 405);
+    case 120:
+      return QSize(612, 506);
+    case 144:
+      return QSize(734, 607);
+    case 192:
+      return QSize(979, 810);
+    default:
+      return std::nullopt;
+  }
+}
+
+QString Xdotool(const QStringList& arguments) {
+  QString why;
+  return RunTool("xdotool", arguments, &why) ? QString() : why;
+}
+
+// What a pixel of an icon is: '.' opaque white, '#' opaque mid grey, '?'
+// anything else.
+char Kind(const IconImage& icon, int x, int y) {
+  const uint32_t p = icon.At(x, y);
+  const uint32_t a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+  if (a == 255 && r == 255 && g == 255 && b == 255) return '.';
+  if (a == 255 && r == g && g == b && r >= 0x60 && r <= 0xa0) return '#';
+  return '?';
+}
+
+QString Picture(const IconImage& icon) {
+  QString out;
+  for (int y = 0; y < icon.height; ++y) {
+    out += "\n    ";
+    for (int x = 0; x < icon.width; ++x) out += QLatin1Char(Kind(icon, x, y));
+  }
+  return out;
+}
+
+}  // namespace
+
+class TestDesktopX11 : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanup();
+
+  void windowIcon();
+  void clientSizeAtThisScale();
+  void mainWindowCentredOnDesktop();
+  void errorDialogCentredOnScreen();
+  void focusBackInFieldAfterErrorDialog();
+  void infoWindowCentredAtEveryOpening();
+  void escapeLeavesInfoWindowOpen();
+  void maximiseChangesNothing_data();
+  void maximiseChangesNothing();
+  void entryFilterWithModifiers_data();
+  void entryFilterWithModifiers();
+  void endsWithStatusZero_data();
+  void endsWithStatusZero();
+
+ private:
+  // Starts the program and waits for its main window, framed.
+  bool StartMain(KorvaneRun& run, xcb_window_t& main);
+  // Waits for a framed, viewable window of the program with that title.
+  std::optional<xcb_window_t> WaitWindow(KorvaneRun& run, const QString& title);
+  bool WaitGone(xcb_window_t window);
+  // Waits until the window's outer rectangle is centred on the area (and
+  // inside the bounds); a report of what was measured otherwise. The frame
+  // must not have moved after it was mapped: a window the user sees jump
+  // is not placed right even when it ends up in the right place.
+  QString WaitCentred(const QString& what, xcb_window_t window, const QRect& area,
+                      const QRect& bounds = {});
+  QString Describe(xcb_window_t window);
+  // A click on a control of the main window, by the probe's map of it.
+  QString ClickControl(KorvaneRun& run, xcb_window_t main, const QString& name);
+  // Gives a field of the main window the focus with a click and selects
+  // its text.
+  QString FocusField(KorvaneRun& run, xcb_window_t main, const QString& name);
+  QString OpenInfo(KorvaneRun& run, xcb_window_t main, xcb_window_t& info);
+  QString OpenErrorDialog(KorvaneRun& run, xcb_window_t main, xcb_window_t& dialog);
+  QString LastFocus(KorvaneRun& run);
+
+  std::unique_ptr<XDesk> x_;
+  int ppi_ = 96;
+};
+
+void TestDesktopX11::initTestCase() {
+  if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("xcb") ||
+      qEnvironmentVariableIsEmpty("DISPLAY")) {
+    QSKIP("needs an X11 desktop session: run through scripts/desktop-session x11");
+  }
+  x_ = std::make_unique<XDesk>();
+  QVERIFY2(x_->Connected(), "no connection to the X server");
+  QVERIFY2(!x_->AtomList(x_->Root(), "_NET_SUPPORTED").isEmpty(),
+           "no window manager on the display");
+  ppi_ = x_->Resource("Xft.dpi").value_or("96").toInt();
+  qInfo("Xft.dpi %d, screen %s, work area %s", ppi_, qPrintable(Text(x_->RootRect())),
+        qPrintable(Text(x_->WorkArea())));
+}
+
+void TestDesktopX11::cleanup() {
+  // The test's program is gone, and with it its windows: nothing is left
+  // for the next test to find.
+  QVERIFY2(PollUntil([this] { return x_->Clients().empty(); }), "windows are left on the desktop");
+}
+
+std::optional<xcb_window_t> TestDesktopX11::WaitWindow(KorvaneRun& run, const QString& title) {
+  std::optional<xcb_window_t> found;
+  PollUntil([&] {
+    found = x_->FindClient(run.Pid(), title);
+    return (found && x_->FrameExtents(*found)) || !run.Running();
+  });
+  if (found && !x_->FrameExtents(*found)) found.reset();
+  return found;
+}
+
+bool TestDesktopX11::WaitGone(xcb_window_t window) {
+  return PollUntil([&] { return !x_->IsViewable(window); });
+}
+
+bool TestDesktopX11::StartMain(KorvaneRun& run, xcb_window_t& main) {
+  if (!run.Start()) return false;
+  const auto found = WaitWindow(run, "Korvane");
+  if (!found) return false;
+  main = *found;
+  // The probe has mapped the controls once the window was shown.
+  return run.Next("control Button3 .*").has_value();
+}
+
+QString TestDesktopX11::Describe(xcb_window_t window) {
+  const auto client = x_->ClientRect(window);
+  const auto frame = x_->FrameExtents(window);
+  const auto outer = x_->OuterRect(window);
+  return QStringLiteral("client %1, frame extents %2, outer %3")
+      .arg(client ? Text(*client) : "?", frame ? Text(*frame) : "?", outer ? Text(*outer) : "?");
+}
+
+QString TestDesktopX11::WaitCentred(const QString& what, xcb_window_t window, const QRect& area,
+                                    const QRect& bounds) {
+  QPoint expected;
+  std::optional<QRect> outer;
+  const bool centred = PollUntil([&] {
+    outer = x_->OuterRect(window);
+    if (!outer) return false;
+    expected = CentredOuterPosition(area, outer->size(), bounds);
+    return outer->topLeft() == expected;
+  });
+  QString report;
+  if (!centred) {
+    report = QStringLiteral("%1: outer top left should be %2,%3 (centred on %4%5); %6")
+                 .arg(what)
+                 .arg(expected.x())
+                 .arg(expected.y())
+                 .arg(Text(area), bounds.isValid() ? ", inside " + Text(bounds) : QString(),
+                      Describe(window));
+  }
+  if (const auto frame = x_->FrameOf(window)) {
+    const QVector<QPoint> moves = x_->MovesAfterMap(*frame);
+    if (!moves.isEmpty()) {
+      const QPoint at = x_->MappedAt(*frame).value_or(QPoint());
+      QStringList list;
+      for (const QPoint& p : moves) list << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+      report += QStringLiteral("%1%2: the frame moved after it was mapped at %3,%4: to %5")
+                    .arg(report.isEmpty() ? "" : "\n", what)
+                    .arg(at.x())
+                    .arg(at.y())
+                    .arg(list.join(" then "));
+    }
+  }
+  return report;
+}
+
+QString TestDesktopX11::ClickControl(KorvaneRun& run, xcb_window_t main, const QString& name) {
+  const auto control = run.Control(name);
+  const auto client = x_->ClientRect(main);
+  if (!control || !client) return "no position for " + name;
+  const QPoint at = client->topLeft() + control->center();
+  return Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+QString TestDesktopX11::LastFocus(KorvaneRun& run) {
+  QString focus = "<none>";
+  while (const auto m = run.Next("focus (\\S+)", 0)) focus = m->captured(1);
+  return focus;
+}
+
+QString TestDesktopX11::FocusField(KorvaneRun& run, xcb_window_t main, const QString& name) {
+  if (const QString why = ClickControl(run, main, name); !why.isEmpty()) return why;
+  QString focus;
+  if (!PollUntil([&] {
+        const QString latest = LastFocus(run);
+        if (latest != "<none>") focus = latest;
+        return focus == name;
+      })) {
+    return QStringLiteral("a click on %1 left the focus in %2").arg(name, focus);
+  }
+  return Xdotool({"key", "ctrl+a"});
+}
+
+QString TestDesktopX11::OpenInfo(KorvaneRun& run, xcb_window_t main, xcb_window_t& info) {
+  if (const QString why = ClickControl(run, main, "Button4"); !why.isEmpty()) return why;
+  const auto found = WaitWindow(run, "frmInfo");
+  if (!found) return "no info window after a click on Info";
+  info = *found;
+  return {};
+}
+
+QString TestDesktopX11::OpenErrorDialog(KorvaneRun& run, xcb_window_t main, xcb_window_t& dialog) {
+  if (const QString why = FocusField(run, main, "leDipoleFrq"); !why.isEmpty()) return why;
+  if (const QString why = Xdotool({"type", "0"}); !why.isEmpty()) return why;
+  // Titled by the executable's file name.
+  const auto found = WaitWindow(run, "korvane");
+  if (!found) return "no error dialog titled \"korvane\" after typing 0";
+  dialog = *found;
+  return {};
+}
+
+// --- The tests -----------------------------------------------------------------
+
+void TestDesktopX11::windowIcon() {
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  QStringList faults;
+  const std::vector<IconImage> icons = x_->Icons(main);
+  QStringList sizes;
+  for (const IconImage& icon : icons)
+    sizes << QStringLiteral("%1x%2").arg(icon.width).arg(icon.height);
+  for (const int n : {16, 32, 48}) {
+    const auto icon = std::find_if(icons.begin(), icons.end(), [n](const IconImage& i) {
+      return i.width == n && i.height == n;
+    });
+    if (icon == icons.end()) {
+      faults << QStringLiteral("no %1x%1 image in _NET_WM_ICON (it has %2)")
+                    .arg(n)
+                    .arg(sizes.join(' '));
+      continue;
+    }
+    // A grey stroke from the lower left to the upper right on white: every
+    // pixel opaque white or a mid grey; grey along the rising diagonal, from
+    // near one corner to near the other, white in the other two corners and
+    // along most of the falling diagonal.
+    const QString picture = Picture(*icon);
+    const qsizetype grey = picture.count('#');
+    QStringList wrong;
+    if (picture.contains('?')) wrong << "pixels neither white nor grey";
+    if (grey < n * n / 10 || grey > n * n / 2) wrong << QStringLiteral("%1 grey pixels").arg(grey);
+    for (int i = n / 8; i < n - n / 8; ++i) {
+      if (Kind(*icon, i, n - 1 - i) != '#') {
+        wrong << QStringLiteral("(%1,%2) on the rising diagonal not grey").arg(i).arg(n - 1 - i);
+        break;
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      const bool centre = std::abs(2 * i - (n - 1)) <= n / 4;
+      if (!centre && Kind(*icon, i, i) != '.') {
+        wrong << QStringLiteral("(%1,%1) on the falling diagonal not white").arg(i);
+        break;
+      }
+    }
+    if (!wrong.isEmpty()) {
+      faults << QStringLiteral("%1x%1: %2:%3").arg(n).arg(wrong.join(", "), picture);
+    }
+  }
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void TestDesktopX11::clientSizeAtThisScale() {
+  const auto expected = ExpectedClientSize(ppi_);
+  if (!expected) QSKIP(qPrintable(QStringLiteral("no expected size at %1 PPI").arg(ppi_)));
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const auto client = x_->ClientRect(main);
+  QVERIFY(client);
+  QVERIFY2(client->size() == *expected,
+           qPrintable(QStringLiteral("at Xft.dpi %1 the client is %2x%3, should be %4x%5")
+                          .arg(ppi_)
+                          .arg(client->width())
+                          .arg(client->height())
+                          .arg(expected->width())
+                          .arg(expected->height())));
+}
+
+void TestDesktopX11::mainWindowCentredOnDesktop() {
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  // The desktop: the root window spans every monitor.
+  const QString report = WaitCentred("main window", main, x_->RootRect());
+  QVERIFY2(report.isEmpty(), qPrintable(report));
+}
+
+void TestDesktopX11::errorDialogCentredOnScreen() {
+  KorvaneRun run;
+  xcb_window_t main = 0, dialog = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const QString why = OpenErrorDialog(run, main, dialog);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  const QString report = WaitCentred("error dialog", dialog, x_->RootRect(), x_->WorkArea());
+  QVERIFY2(report.isEmpty(), qPrintable(report));
+}
+
+void TestDesktopX11::focusBackInFieldAfterErrorDialog() {
+  KorvaneRun run;
+  xcb_window_t main = 0, dialog = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const QString why = OpenErrorDialog(run, main, dialog);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  // Enter answers the dialog with OK, its default button.
+  QVERIFY2(PollUntil([&] { return x_->InputFocus() == dialog; }),
+           "the error dialog does not have the keyboard focus");
+  QCOMPARE(Xdotool({"key", "Return"}), QString());
+  QVERIFY2(WaitGone(dialog), "Enter did not close the error dialog");
+  QCOMPARE(Xdotool({"type", "7"}), QString());
+  const auto done = run.Next("keydone 0x37 (\\S+) ?(.*)");
+  QVERIFY2(done, "see the program's output below");
+  QVERIFY2(done->captured(1) == "leDipoleFrq" && done->captured(2) == "07",
+           qPrintable(QStringLiteral("after OK, typing 7 went to %1 (text \"%2\"); "
+                                     "\"Dipole at\" should read 07")
+                          .arg(done->captured(1), done->captured(2))));
+}
+
+void TestDesktopX11::infoWindowCentredAtEveryOpening() {
+  KorvaneRun run;
+  xcb_window_t main = 0, info = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  QStringList faults;
+  const auto open_and_check = [&](const QString& what) {
+    const auto main_outer = x_->OuterRect(main);
+    if (const QString why = OpenInfo(run, main, info); !why.isEmpty()) return why;
+    const QString report = WaitCentred(what, info, *main_outer);
+    if (!report.isEmpty()) faults << report;
+    x_->RequestClose(info);
+    return WaitGone(info) ? QString() : "the close box did not close the info window";
+  };
+  QString why = open_and_check("first opening");
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  why = open_and_check("second opening");
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+
+  // The user moves the main window; the info window follows it.
+  const QRect before = *x_->OuterRect(main);
+  QCOMPARE(Xdotool({"windowmove", QString::number(main), "40", "60"}), QString());
+  QVERIFY2(PollUntil([&] {
+             const auto now = x_->OuterRect(main);
+             return now && now->topLeft() != before.topLeft();
+           }),
+           qPrintable("the main window did not move: " + Describe(main)));
+  why = open_and_check("after the main window moved to " + Text(*x_->OuterRect(main)));
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void TestDesktopX11::escapeLeavesInfoWindowOpen() {
+  KorvaneRun run;
+  xcb_window_t main = 0, info = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const QString why = OpenInfo(run, main, info);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QVERIFY2(PollUntil([&] { return x_->InputFocus() == info; }),
+           "the info window does not have the keyboard focus");
+  QCOMPARE(Xdotool({"key", "Escape"}), QString());
+  const auto done = run.Next("keydone 0x1000000 (\\S+).*");
+  QVERIFY2(done, "see the program's output below");
+  QVERIFY2(!run.Saw("hidden frmInfo") && x_->IsViewable(info),
+           qPrintable("Escape closed the info window"));
+  QCOMPARE(done->captured(1), QString("Memo1"));
+}
+
+void TestDesktopX11::maximiseChangesNothing_data() {
+  QTest::addColumn<QString>("window");
+  QTest::addColumn<QString>("how");
+  for (const char* window : {"main", "info", "error"}) {
+    QTest::addRow("%s_by_net_wm_state", window) << window << "message";
+    QTest::addRow("%s_by_title_double_click", window) << window << "double_click";
+  }
+}
+
+void TestDesktopX11::maximiseChangesNothing() {
+  QFETCH(QString, window);
+  QFETCH(QString, how);
+  KorvaneRun run;
+  xcb_window_t main = 0, target = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  target = main;
+  if (window == "info") {
+    const QString why = OpenInfo(run, main, target);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+  } else if (window == "error") {
+    const QString why = OpenErrorDialog(run, main, target);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+  }
+  QVERIFY2(PollUntil([&] { return x_->InputFocus() == target; }),
+           "the window does not have the keyboard focus");
+  const QString placed =
+      WaitCentred(window, target, window == "info" ? *x_->OuterRect(main) : x_->RootRect(),
+                  window == "error" ? x_->WorkArea() : QRect());
+  QVERIFY2(placed.isEmpty(), qPrintable(placed));
+  const QRect before = *x_->ClientRect(target);
+
+  QStringList faults;
+  // A fixed-size window offers no maximise.
+  const QStringList allowed = x_->AtomList(target, "_NET_WM_ALLOWED_ACTIONS");
+  if (allowed.contains("_NET_WM_ACTION_MAXIMIZE_HORZ") ||
+      allowed.contains("_NET_WM_ACTION_MAXIMIZE_VERT")) {
+    faults << "maximise is offered: " + allowed.join(' ');
+  }
+
+  if (how == "message") {
+    x_->RequestState(target, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+    // Handled in order: once "above" is set, the maximise request was judged.
+    x_->RequestState(target, true, "_NET_WM_STATE_ABOVE");
+  } else {
+    // openbox maximises on a double click on the title; Super+F12, bound in
+    // the session to "always on top", comes after it.
+    const QRect outer = *x_->OuterRect(target);
+    const QMargins frame = *x_->FrameExtents(target);
+    const QPoint title(outer.center().x(), outer.y() + frame.top() / 2);
+    QCOMPARE(Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click",
+                      "--repeat", "2", "--delay", "50", "1", "key", "super+F12"}),
+             QString());
+  }
+  QVERIFY2(PollUntil([&] {
+             return x_->AtomList(target, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE");
+           }),
+           qPrintable("the window manager did not get to the marker request: " +
+                      x_->AtomList(target, "_NET_WM_STATE").join(' ')));
+  const QStringList state = x_->AtomList(target, "_NET_WM_STATE");
+  if (state.contains("_NET_WM_STATE_MAXIMIZED_VERT") ||
+      state.contains("_NET_WM_STATE_MAXIMIZED_HORZ")) {
+    faults << "maximised: " + state.join(' ');
+  }
+  // openbox resizes a window it maximises before it handles the marker.
+  const QRect after = *x_->ClientRect(target);
+  if (after != before) {
+    faults
+        << QStringLiteral("client %1 before the request, %2 after").arg(Text(before), Text(after));
+  }
+  if (!run.Running()) faults << "the program ended";
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void TestDesktopX11::entryFilterWithModifiers_data() {
+  QTest::addColumn<QString>("field");
+  for (const char* field : {"leFreq", "leImp", "leFreq1", "leFreq2", "leDia", "leDipoleFrq"}) {
+    QTest::newRow(field) << field;
+  }
+}
+
+void TestDesktopX11::entryFilterWithModifiers() {
+  QFETCH(QString, field);
+  // Key combinations and what they may insert. With the "." separator of
+  // this session only digits and "." get in, whatever the modifiers.
+  const std::pair<const char*, const char*> cases[] = {
+      {"alt+a", ""},      {"alt+e", ""},      {"alt+minus", ""},      {"alt+comma", ""},
+      {"alt+plus", ""},   {"alt+space", ""},  {"alt+shift+a", ""},    {"alt+adiaeresis", ""},
+      {"super+e", ""},    {"super+a", ""},    {"super+minus", ""},    {"super+comma", ""},
+      {"ctrl+alt+a", ""}, {"ctrl+alt+e", ""}, {"ctrl+alt+minus", ""}, {"ctrl+alt+comma", ""},
+      {"alt+7", "7"},     {"alt+0", "0"},     {"alt+period", "."},
+  };
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const QString why = FocusField(run, main, field);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QStringList faults;
+  for (const auto& [keys, inserted] : cases) {
+    // The selected text is replaced by a 1 that starts the text (so that
+    // "Dipole at" always holds a number), the combination goes in after it
+    // and a 9 ends it: the 9 handled, so is the combination.
+    const QString error = Xdotool({"key", "ctrl+a", "1", keys, "9"});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto done = run.Next("keydone 0x39 (\\S+) ?(.*)");
+    QVERIFY2(done, qPrintable(QStringLiteral("%1: no answer").arg(keys)));
+    const QString expected = QLatin1Char('1') + QLatin1String(inserted) + QLatin1Char('9');
+    if (done->captured(1) != field || done->captured(2) != expected) {
+      faults << QStringLiteral("%1: \"%2\" in %3, expected \"%4\" in %5")
+                    .arg(keys, done->captured(2), done->captured(1), expected, field);
+    }
+    if (run.Saw("shown ErrorDialog.*")) {
+      faults << QStringLiteral("%1: the error dialog opened").arg(keys);
+      break;
+    }
+  }
+  QVERIFY2(run.Running() && !run.Saw("shown ErrorDialog.*"), "see the program's output below");
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void TestDesktopX11::endsWithStatusZero_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("exit_button_click") << "exit";
+  QTest::newRow("frame_close_box_click") << "close_box";
+  QTest::newRow("alt_f4") << "alt_f4";
+  QTest::newRow("net_close_window_message") << "message";
+}
+
+void TestDesktopX11::endsWithStatusZero() {
+  QFETCH(QString, how);
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  if (how == "exit") {
+    QCOMPARE(ClickControl(run, main, "Button3"), QString());
+  } else if (how == "close_box") {
+    // openbox's close box: the right-most button of the title bar, a child
+    // window of the title bar, which is the frame's child across its top.
+    const auto frame = x_->FrameOf(main);
+    QVERIFY(frame);
+    const QRect outer = *x_->OuterRect(main);
+    std::optional<QRect> close;
+    for (const auto& [bar, bar_rect] : x_->Children(*frame)) {
+      if (bar_rect.y() >= x_->FrameExtents(main)->top() || bar_rect.height() < 8) continue;
+      for (const auto& [button, rect] : x_->Children(bar)) {
+        if (rect.width() != rect.height() || rect.width() < 8) continue;
+        if (!close || rect.x() > close->x()) close = rect.translated(bar_rect.topLeft());
+      }
+    }
+    QVERIFY2(close, qPrintable("no close box found on the frame: " + Describe(main)));
+    const QPoint at = outer.topLeft() + close->center();
+    QCOMPARE(Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}),
+             QString());
+  } else if (how == "alt_f4") {
+    QVERIFY2(PollUntil([&] { return x_->InputFocus() == main; }),
+             "the main window does not have the keyboard focus");
+    QCOMPARE(Xdotool({"key", "alt+F4"}), QString());
+  } else {
+    x_->RequestClose(main);
+  }
+  QVERIFY2(run.WaitForEnd(), qPrintable("the program did not end"));
+  QVERIFY2(run.ExitStatus() == QProcess::NormalExit && run.ExitCode() == 0,
+           qPrintable(QStringLiteral("exit status %1 (%2)")
+                          .arg(run.ExitCode())
+                          .arg(run.ExitStatus() == QProcess::NormalExit ? "normal" : "crash")));
+}
+
+QTEST_GUILESS_MAIN(TestDesktopX11)
+#include "test_desktop_x11.moc"
