@@ -31,10 +31,9 @@ run: deps $(BUILD_DIR)/CMakeCache.txt
 test: deps build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE 'soak|desktop'
 
-# The desktop tier: the real program under Xvfb with openbox (at 96, 120 and
-# 144 PPI, and over the accessibility bus) and under weston's headless
-# Wayland, each in a private session (scripts/desktop-session). The Wayland
-# maximise test is listed as not run until KORVANE_WAYLAND_MAXIMISE_TEST=ON.
+# The desktop tier: the real program under Xvfb with openbox (at 96, 120, 144
+# and 192 PPI, and over the accessibility bus) and under weston's headless
+# Wayland, each in a private session (scripts/desktop-session).
 test-desktop: deps
 	./scripts/install-deps --dev
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \

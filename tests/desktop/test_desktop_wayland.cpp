@@ -1,6 +1,6 @@
 // The program on a Wayland compositor (weston's headless backend, through
-// scripts/desktop-session wayland), with Qt's own Wayland platform and its
-// title bar decoration. A headless compositor takes no input from outside,
+// scripts/desktop-session wayland), with Qt's own Wayland platform; the
+// windows draw their own title bar there. A headless compositor takes no input from outside,
 // so the probe inside the program acts: it presses Exit, and asks for the
 // windows to be maximised the way the title bar's maximise button does.
 #include <QtTest>
@@ -43,8 +43,13 @@ void TestDesktopWayland::startsShowsAndExits() {
   QVERIFY(run.Start());
   const auto exposed = run.Next("exposed frmMain (\\d+)x(\\d+)");
   QVERIFY2(exposed, qPrintable("the main window never reached the screen"));
-  // At the compositor's scale 1 the logical resolution is 96 PPI.
-  QCOMPARE(exposed->captured(0), QString("exposed frmMain 490x405"));
+  // At the compositor's scale 1 the logical resolution is 96 PPI: a client
+  // area of 490 x 405 below the 28 px title bar the window draws itself.
+  QCOMPARE(exposed->captured(0), QString("exposed frmMain 490x433"));
+  // That title bar offers minimise and close, and no maximise.
+  QVERIFY(run.Control("TitleBarMinimise"));
+  QVERIFY(run.Control("TitleBarClose"));
+  QVERIFY(!run.Saw("control TitleBar(?!Minimise |Close ).*"));
   QVERIFY2(run.WaitForEnd(), qPrintable("Exit did not end the program"));
   QVERIFY2(run.ExitStatus() == QProcess::NormalExit && run.ExitCode() == 0,
            qPrintable(QStringLiteral("exit status %1").arg(run.ExitCode())));
