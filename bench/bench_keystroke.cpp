@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QTest>
 
-#include "ui/regional.h"
 #include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
+#include "ui/regional.h"
 
 namespace {
 
