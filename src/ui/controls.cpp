@@ -17,7 +17,7 @@ constexpr int kLabelGap = 3;  // design pixels between a caption and its field
 
 TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& caption,
                            FieldKind kind)
-    : QLineEdit(parent), label_(new QLabel(caption, parent)) {
+    : TLongLineEdit(parent), label_(new QLabel(caption, parent)) {
   setObjectName(name);
   setAccessibleName(caption);
   label_->setObjectName(name + "Label");
@@ -30,7 +30,7 @@ TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& 
 }
 
 void TLabeledEdit::SetText(const std::string& text) {
-  setText(QString::fromStdString(text));
+  AssignText(QString::fromStdString(text));
   RethrowHandedBackError();
 }
 
@@ -49,6 +49,7 @@ TComboBox::TComboBox(QWidget* parent, const QString& name, QLabel* caption,
   setAccessibleName(caption->text());
   caption->setBuddy(this);
   setEditable(true);
+  setLineEdit(new TLongLineEdit(this));  // before the completer goes: it makes a new one
   setInsertPolicy(QComboBox::NoInsert);
   setMaxVisibleItems(8);
   setCompleter(nullptr);
