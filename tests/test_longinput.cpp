@@ -494,6 +494,7 @@ void TestLongInput::boxStaysOnScreen_data() {
   QTest::newRow("error, 12 digits") << true << qsizetype{12} << false;
   QTest::newRow("error, 10,000 digits") << true << qsizetype{10'000} << true;
   QTest::newRow("error, 1 MB") << true << qsizetype{1'000'000} << true;
+  QTest::newRow("error, 3 MB") << true << qsizetype{3'000'000} << true;
   QTest::newRow("notice, 10,000 characters") << false << qsizetype{10'000} << true;
 }
 
@@ -535,10 +536,27 @@ void TestLongInput::boxStaysOnScreen() {
   } else {
     QVERIFY(first.startsWith(Digits(10)));
   }
-  if (view) {
-    QString shown = seen.view_text;
-    QCOMPARE(shown.remove(u'\n').remove(u'\u2068').remove(u'\u2069'), QString(body).remove("\r\n"));
+  if (!view) return;
+  // The view holds the whole message, in lines of its own; beyond two
+  // million characters its first and last million and, between them, a line
+  // that says how many are left out.
+  QString shown = seen.view_text;
+  shown.remove(u'\u2068').remove(u'\u2069');
+  const QString flat = QString(body).remove("\r\n");
+  static const QRegularExpression left_out("\n\u2026 (\\d+) characters left out \u2026\n");
+  const QRegularExpressionMatch cut = left_out.match(shown);
+  if (length <= 2'000'000) {
+    QVERIFY(!cut.hasMatch());
+    QCOMPARE(shown.remove(u'\n'), flat);
+    return;
   }
+  QVERIFY(cut.hasMatch());
+  const QString head = shown.left(cut.capturedStart()).remove(u'\n');
+  const QString tail = shown.mid(cut.capturedEnd()).remove(u'\n');
+  QVERIFY(flat.startsWith(head));
+  QVERIFY(flat.endsWith(tail));
+  QCOMPARE(head.size() + cut.captured(1).toLongLong() + tail.size(), flat.size());
+  QVERIFY(head.size() >= 990'000 && tail.size() >= 990'000);
 }
 
 void TestLongInput::userTextIsIsolated_data() {

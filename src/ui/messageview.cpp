@@ -24,6 +24,10 @@ constexpr std::size_t kHeadLines = 6;  // lines the head label shows at most
 constexpr qsizetype kCutEndChars = 200;
 constexpr qsizetype kDisplayLineChars = 1000;  // characters per line of the view
 constexpr int kViewLines = 8;                  // text lines the view shows
+// Display lines the view keeps from each end of a longer message: it shows
+// up to 2,000,000 characters, which take it about 0.1 s; more would cost
+// time and memory with every megabyte and show nobody anything new.
+constexpr std::size_t kViewEndLines = 1000;
 
 // Where the user's text lies in the body; length < 0: there is none.
 struct Span {
@@ -143,29 +147,60 @@ QString WholeLine(QStringView line, Span user) {
          Sanitized(line.mid(user.end()));
 }
 
-// The whole body as the view shows it: display lines of at most
-// kDisplayLineChars each, the user's text isolated on each of its lines.
-QString DisplayLines(QStringView body, Span user) {
-  QString out;
-  out.reserve(body.size() + body.size() / kDisplayLineChars * 3 + 16);
-  auto add_chunks = [&out](QStringView text, bool isolate) {
+// A line of the view: text before the user's, a piece of the user's text,
+// text after it. Views into the body.
+struct ViewLine {
+  QStringView before;
+  QStringView user;
+  QStringView after;
+  bool isolated = false;  // user holds the user's text
+  qsizetype size() const { return before.size() + user.size() + after.size(); }
+};
+
+// The body as display lines of at most kDisplayLineChars each (the text
+// around the user's text joins its first and last piece).
+std::vector<ViewLine> ViewLines(QStringView body, Span span) {
+  std::vector<ViewLine> out;
+  auto add_pieces = [&out](QStringView text, bool isolated) {
     do {
       const QStringView piece = Front(text, kDisplayLineChars);
-      out += isolate ? Isolated(piece) : Sanitized(piece);
+      out.push_back({{}, piece, {}, isolated});
       text = text.mid(piece.size());
-      if (!text.isEmpty()) out += u'\n';
     } while (!text.isEmpty());
   };
-  const std::vector<QStringView> lines = Lines(body, user);
+  const std::vector<QStringView> lines = Lines(body, span);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += u'\n';
-    if (i == 0 && user.length >= 0) {
-      out += Sanitized(lines[0].left(user.begin));
-      add_chunks(lines[0].mid(user.begin, user.length), true);
-      out += Sanitized(lines[0].mid(user.end()));
+    if (i == 0 && span.length >= 0) {
+      add_pieces(lines[0].mid(span.begin, span.length), true);
+      out.front().before = lines[0].left(span.begin);
+      out.back().after = lines[0].mid(span.end());
     } else {
-      add_chunks(lines[i], false);
+      add_pieces(lines[i], false);
     }
+  }
+  return out;
+}
+
+// The text of the view: all the lines, or for a very long message the
+// first and the last kViewEndLines of them and a line that says how much
+// is left out between them.
+QString ViewText(const std::vector<ViewLine>& lines) {
+  const std::size_t count = lines.size();
+  const bool cut = count > 2 * kViewEndLines;
+  QString out;
+  out.reserve(static_cast<qsizetype>(std::min(count, 2 * kViewEndLines + 1)) *
+              (kDisplayLineChars + 3));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (cut && i == kViewEndLines) {
+      qsizetype left_out = 0;
+      for (; i < count - kViewEndLines; ++i) left_out += lines[i].size();
+      out += QStringLiteral("\u2026 %1 characters left out \u2026\n").arg(left_out);
+    }
+    const ViewLine& line = lines[i];
+    out += Sanitized(line.before);
+    out += line.isolated ? Isolated(line.user) : Sanitized(line.user);
+    out += Sanitized(line.after);
+    if (i + 1 < count) out += u'\n';
   }
   return out;
 }
@@ -252,7 +287,7 @@ void ShowMessageReadably(QMessageBox& box) {
     text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text->setWordWrapMode(QTextOption::WrapAnywhere);
     text->setFont(own->font());
-    text->setPlainText(DisplayLines(body, user));
+    text->setPlainText(ViewText(ViewLines(body, user)));
     const int frame = 2 * text->frameWidth();
     const int margins = 2 * qRound(text->document()->documentMargin());
     text->setFixedHeight(metrics.lineSpacing() * kViewLines + frame + margins);
