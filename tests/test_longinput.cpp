@@ -32,8 +32,9 @@ QString Digits(qsizetype n) {
 }
 
 QString State(const QLineEdit& e) {
-  return QStringLiteral("text \"%1\" cursor %2 selection %3+%4")
-      .arg(e.text())
+  const QString text = e.text();
+  return QStringLiteral("text %1 cursor %2 selection %3+%4")
+      .arg(text.size() <= 100 ? '"' + text + '"' : QString("of %1 characters").arg(text.size()))
       .arg(e.cursorPosition())
       .arg(e.selectionStart())
       .arg(e.selectionLength());
@@ -256,23 +257,48 @@ void TestLongInput::keysMatchQLineEdit() {
 void TestLongInput::mouseMatchesQLineEdit_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("cursor");      // before the click; -1: the end
+  QTest::addColumn<QString>("keys");    // pressed after the first paint
   QTest::addColumn<QString>("clicks");  // "click", "shift", "double", "triple"
   QTest::addColumn<int>("x");
   const QString words = "14.2 MHz and 7.1 MHz";
   const QString scrolled = "3.5 3.6 3.7 3.8 3.9 4.0 7.0 7.1 7.2 14.0 14.1 14.2 14.3 21.0";
+  const QString longer = scrolled.repeated(80).left(5000);
   for (const int x : {1, 9, 33, 60, 150, 195}) {
-    QTest::addRow("click at %d", x) << words << 0 << "click" << x;
-    QTest::addRow("double click at %d", x) << words << 0 << "double" << x;
-    QTest::addRow("click at %d, scrolled to the end", x) << scrolled << -1 << "click" << x;
+    QTest::addRow("click at %d", x) << words << 0 << ""
+                                    << "click" << x;
+    QTest::addRow("double click at %d", x) << words << 0 << ""
+                                           << "double" << x;
+    QTest::addRow("click at %d, scrolled to the end", x) << scrolled << -1 << ""
+                                                         << "click" << x;
+    // The end stays at the right edge as the text gets shorter.
+    QTest::addRow("click at %d, after deleting at the end", x)
+        << scrolled << -1 << "BS BS BS BS BS BS"
+        << "click" << x;
+    QTest::addRow("click at %d, after moving left", x)
+        << scrolled << -1 << QString("C-L ").repeated(30) << "click" << x;
+    // Longer than a slice (2,048 characters) the field lays out a piece of
+    // the text from a whole pixel, where QLineEdit has it at a fraction:
+    // the characters stand up to a pixel apart, so a click on the edge
+    // between two may take the other one.
+    QTest::addRow("click at %d, 5,000 characters, cursor in the middle", x) << longer << 2500 << ""
+                                                                            << "click" << x;
+    QTest::addRow("click at %d, 5,000 characters, cursor at the end", x) << longer << -1 << ""
+                                                                         << "click" << x;
+    QTest::addRow("click at %d, 5,000 characters, moved past the first slice", x)
+        << longer << 2040 << QString("R ").repeated(12) << "click" << x;
   }
-  QTest::newRow("shift click extends") << words << 3 << "shift" << 100;
-  QTest::newRow("triple click selects all") << words << 0 << "triple" << 50;
-  QTest::newRow("double click, scrolled") << scrolled << -1 << "double" << 120;
+  QTest::newRow("shift click extends") << words << 3 << ""
+                                       << "shift" << 100;
+  QTest::newRow("triple click selects all") << words << 0 << ""
+                                            << "triple" << 50;
+  QTest::newRow("double click, scrolled") << scrolled << -1 << ""
+                                          << "double" << 120;
 }
 
 void TestLongInput::mouseMatchesQLineEdit() {
   QFETCH(QString, text);
   QFETCH(int, cursor);
+  QFETCH(QString, keys);
   QFETCH(QString, clicks);
   QFETCH(int, x);
   Pair pair;
@@ -283,9 +309,11 @@ void TestLongInput::mouseMatchesQLineEdit() {
   pair.window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
   QString state[2];
+  int at_cursor[2] = {};
   int side = 0;
   // Each is read before the other takes the focus, which deselects it.
   for (QLineEdit* e : pair.Both()) {
+    Press(*e, keys);
     e->repaint();  // QLineEdit scrolls when it paints
     const QPoint at(x, 14);
     if (clicks == "shift") {
@@ -296,9 +324,14 @@ void TestLongInput::mouseMatchesQLineEdit() {
       QTest::mouseDClick(e, Qt::LeftButton, {}, at);
       if (clicks == "triple") QTest::mouseClick(e, Qt::LeftButton, {}, at);
     }
+    at_cursor[side] = e->cursorPosition();
     state[side++] = State(*e);
   }
-  QCOMPARE(state[1], state[0]);
+  if (text.size() <= 2048) {
+    QCOMPARE(state[1], state[0]);
+  } else {
+    QVERIFY2(qAbs(at_cursor[1] - at_cursor[0]) <= 1, qPrintable(state[1] + ", want " + state[0]));
+  }
 }
 
 void TestLongInput::contextMenuMatchesQLineEdit_data() {

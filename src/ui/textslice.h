@@ -57,9 +57,9 @@ class TextSlice {
   bool ShowsRightEnd(qsizetype text_size) const;
   // Lays out the slice that starts at start (moved off a surrogate pair).
   void LayOut(QStringView text, qsizetype start);
-  // A new slice with the cursor in its middle part; returns where on the
-  // screen the cursor stood before (outside the line when it was not in
-  // view).
+  // A new slice with the cursor in its middle; returns where on the screen
+  // the cursor stood before (outside the line when it was not in the old
+  // slice).
   qreal Recentre(QStringView text, qsizetype cursor, int line_width);
 
   QFont font_;
