@@ -12,6 +12,7 @@
 #include <QStyleOptionFrame>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "ui/textstops.h"
 
@@ -480,7 +481,8 @@ QVariant TLongLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
   const QString all = text();
   qsizetype first = std::max<qsizetype>(0, cursor - kSurroundingChars);
   if (first > 0 && all[first].isLowSurrogate()) --first;
-  const qsizetype end = std::min(all.size(), cursor + kSurroundingChars);
+  qsizetype end = std::min(all.size(), cursor + kSurroundingChars);
+  if (end < all.size() && all[end].isLowSurrogate()) ++end;
   switch (query) {
     case Qt::ImCursorRectangle:
       return RectAt(cursor);
@@ -577,42 +579,43 @@ void TLongLineEdit::contextMenuEvent(QContextMenuEvent* event) {
   SyncMode();
   QMenu* menu = createStandardContextMenu();
   // QLineEdit's actions call its own slots: a paste would lay a long text
-  // out; in long mode copy and cut refuse, undo clears the field and
-  // delete records every character.
-  auto rewire = [this](QAction* action, auto slot, bool enabled) {
-    if (action == nullptr) return;
-    disconnect(action, &QAction::triggered, nullptr, nullptr);
-    connect(action, &QAction::triggered, this, slot);
-    action->setEnabled(enabled);
+  // out; in long mode copy and cut refuse, undo clears the field and delete
+  // records every character. Those actions give way to ones that look the
+  // same and call this class.
+  auto replace = [this, menu](const char* caption, auto slot, std::optional<bool> enabled = {}) {
+    QAction* standard = MenuAction(*menu, caption);
+    if (standard == nullptr) return;
+    auto* own = new QAction(standard->icon(), standard->text(), menu);
+    own->setEnabled(enabled.value_or(standard->isEnabled()));
+    connect(own, &QAction::triggered, this, slot);
+    menu->insertAction(standard, own);
+    delete standard;
   };
   const bool editable = !isReadOnly();
   const bool selection = hasSelectedText();
-  if (QAction* paste_action = MenuAction(*menu, "&Paste")) {
-    auto paste_long_or_short = [this] {
-      const QString clip = ClipboardText(QClipboard::Clipboard);
-      if (long_mode_ || WouldBeLong(clip.size())) {
-        PasteLong(clip);
-      } else {
-        paste();
-      }
-    };
-    rewire(paste_action, paste_long_or_short, paste_action->isEnabled());
-  }
+  replace("&Paste", [this] {
+    const QString clip = ClipboardText(QClipboard::Clipboard);
+    if (long_mode_ || WouldBeLong(clip.size())) {
+      PasteLong(clip);
+    } else {
+      paste();
+    }
+  });
   if (long_mode_ || (!isUndoAvailable() && history_.CanUndo())) {
-    rewire(
-        MenuAction(*menu, "&Undo"), [this] { Undo(); }, editable && history_.CanUndo());
+    replace(
+        "&Undo", [this] { Undo(); }, editable && history_.CanUndo());
   }
   if (long_mode_ || (!isRedoAvailable() && history_.CanRedo())) {
-    rewire(
-        MenuAction(*menu, "&Redo"), [this] { Redo(); }, editable && history_.CanRedo());
+    replace(
+        "&Redo", [this] { Redo(); }, editable && history_.CanRedo());
   }
   if (long_mode_) {
-    rewire(
-        MenuAction(*menu, "Cu&t"), [this] { Cut(); }, editable && selection);
-    rewire(
-        MenuAction(*menu, "&Copy"), [this] { CopyTo(QClipboard::Clipboard); }, selection);
-    rewire(
-        MenuAction(*menu, "Delete"), [this] { RemoveSelection(); }, editable && selection);
+    replace(
+        "Cu&t", [this] { Cut(); }, editable && selection);
+    replace(
+        "&Copy", [this] { CopyTo(QClipboard::Clipboard); }, selection);
+    replace(
+        "Delete", [this] { RemoveSelection(); }, editable && selection);
   }
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
