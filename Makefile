@@ -56,7 +56,8 @@ fuzz:
 	done
 
 # Benchmarks: number text against the standard conversions, one keystroke in
-# the window, and start-up time and memory against a minimal Qt program.
+# the window, a megabyte in a field and in the error dialog, and start-up
+# time and memory against a minimal Qt program.
 bench: deps
 	./scripts/install-deps --dev
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release \
@@ -65,6 +66,8 @@ bench: deps
 	./build-bench/bench/bench_numbertext --benchmark_repetitions=5 \
 	  --benchmark_report_aggregates_only=true
 	QT_QPA_PLATFORM=offscreen ./build-bench/bench/bench_keystroke \
+	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	QT_QPA_PLATFORM=offscreen ./build-bench/bench/bench_longinput \
 	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	./build-bench/bench/startup_compare ./build-bench/bench/korvane_probe \
 	  ./build-bench/bench/minimal_qt 15

@@ -9,8 +9,11 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 
 #include "ui/controls.h"
+#include "ui/longedit.h"
 
 namespace korvane {
 namespace {
@@ -165,7 +168,7 @@ class TFieldAccessible : public QAccessibleWidget,
   QString text(int start, int end) const override { return Edit()->text().mid(start, end - start); }
   QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
                        int* end) const override {
-    // Qt's own boundary search never returns for a word or a sentence at
+    // Qt 6.4's own boundary search never returns for a word or a sentence at
     // the end of the text; the last character's word or sentence is meant.
     const int count = characterCount();
     if (offset == -2) offset = cursorPosition();
@@ -182,11 +185,19 @@ class TFieldAccessible : public QAccessibleWidget,
     // text comes out right too.
     const QLineEdit* edit = Edit();
     const QString text = edit->text();
-    if (offset < 0 || offset >= text.size()) return {};
+    const int cursor_position = edit->cursorPosition();
+    // Characters far from the cursor are off the field anyway; measuring
+    // the way to them would lay out a long text.
+    constexpr int kFarthest = 4096;
+    if (offset < 0 || offset >= text.size() || std::abs(offset - cursor_position) > kFarthest) {
+      return {};
+    }
     const QFontMetrics metrics = edit->fontMetrics();
     const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    const int x = cursor.x() + metrics.horizontalAdvance(text.left(offset)) -
-                  metrics.horizontalAdvance(text.left(edit->cursorPosition()));
+    const int from = std::min(offset, cursor_position);
+    const int between =
+        metrics.horizontalAdvance(text.mid(from, std::abs(offset - cursor_position)));
+    const int x = cursor.x() + (offset < cursor_position ? -between : between);
     const QRect local(x, cursor.y(), metrics.horizontalAdvance(text.at(offset)), cursor.height());
     return QRect(edit->mapToGlobal(local.topLeft()), local.size());
   }
@@ -244,6 +255,9 @@ QAccessibleInterface* Factory(const QString& classname, QObject* object) {
   if (auto* field = qobject_cast<TLabeledEdit*>(object)) {
     return new TFieldAccessible(field, field->Kind() == FieldKind::kResult);
   }
+  // The text field of a combo box: in long mode Qt's own interface would
+  // take it for a password field (it shows no text of its own then).
+  if (auto* edit = qobject_cast<TLongLineEdit*>(object)) return new TFieldAccessible(edit, false);
   if (auto* box = qobject_cast<QComboBox*>(object)) return new TComboBoxAccessible(box);
   // A window class of its own straight on QWidget (dialogs and main windows
   // have their roles from Qt).

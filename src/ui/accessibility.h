@@ -2,9 +2,9 @@
 // interfaces: a plain top-level widget is a window (not a filler); a combo
 // box is named by its caption and gives its text as its value (Qt names it
 // by its value on Linux); the one-line fields give a text interface that
-// answers every query (Qt's spins at the end of the text for word and
-// sentence boundaries) and one attribute run (Qt's empty runs make a screen
-// reader drop the last character); and a change of a result field is
+// answers every query (Qt 6.4's spins at the end of the text for word and
+// sentence boundaries) and one attribute run (Qt 6.4's empty runs make a
+// screen reader drop the last character); and a change of a result field is
 // announced, because a screen reader reports text changes only of the
 // focused control.
 #pragma once

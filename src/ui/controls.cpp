@@ -9,6 +9,7 @@
 #include "ui/accessibility.h"
 #include "ui/ending.h"
 #include "ui/guard.h"
+#include "ui/regional.h"
 #include "ui/resultpalette.h"
 #include "ui/scaling.h"
 
@@ -18,12 +19,19 @@ namespace {
 constexpr int kLabelGap = 3;  // design pixels between a caption and its field
 }  // namespace
 
-// The controls' own accessible interfaces come with the application object.
-Q_COREAPP_STARTUP_FUNCTION(InstallAccessibleInterfaces)
+// What every window of the kit relies on comes with the application object:
+// the controls' accessible interfaces, and the reload of the number format
+// when the regional settings change. Installed from here, the file that
+// every window links, so that no program can be linked without them.
+void InstallWindowSupport() {
+  InstallAccessibleInterfaces();
+  InstallRegionalWatcher();
+}
+Q_COREAPP_STARTUP_FUNCTION(InstallWindowSupport)
 
 TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& caption,
                            FieldKind kind)
-    : QLineEdit(parent), kind_(kind), label_(new QLabel(caption, parent)) {
+    : TLongLineEdit(parent), kind_(kind), label_(new QLabel(caption, parent)) {
   setObjectName(name);
   setAccessibleName(caption);
   label_->setObjectName(name + "Label");
@@ -38,7 +46,7 @@ TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& 
 }
 
 void TLabeledEdit::SetText(const std::string& text) {
-  setText(QString::fromStdString(text));
+  AssignText(QString::fromStdString(text));
   RethrowHandedBackError();
 }
 
@@ -57,6 +65,7 @@ TComboBox::TComboBox(QWidget* parent, const QString& name, QLabel* caption,
   setAccessibleName(caption->text());
   caption->setBuddy(this);
   setEditable(true);
+  setLineEdit(new TLongLineEdit(this));  // before the completer goes: it makes a new one
   setInsertPolicy(QComboBox::NoInsert);
   setMaxVisibleItems(8);
   setCompleter(nullptr);
@@ -126,26 +135,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, 
 
 TKeyPressFilter::TKeyPressFilter(QObject* parent, Handler handler)
     : QObject(parent), handler_(std::move(handler)) {}
-
-namespace {
-
-// Whether a line edit inserts the text of this key press (the rule of Qt's
-// own line edit: printable text, unless only Ctrl or Ctrl+Shift is held;
-// formatting characters always).
-bool InsertsText(const QKeyEvent& event) {
-  const QString text = event.text();
-  if (text.isEmpty()) return false;
-  const QChar c = text.front();
-  if (c.category() == QChar::Other_Format) return true;
-  const Qt::KeyboardModifiers modifiers = event.modifiers();
-  if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
-    return false;
-  }
-  return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
-         (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
-}
-
-}  // namespace
 
 QString TKeyPressFilter::Judge(QObject* watched, const QString& text, bool& refused) const {
   QString accepted;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/longedit.h"
+
 namespace korvane {
 
 class Scaler;
@@ -19,7 +21,7 @@ enum class FieldKind { kEntry, kResult };
 // A one-line text field with its caption label standing to its left: the
 // label's right edge lies a gap left of the field, centred vertically on it.
 // The label is the field's buddy and gives it its accessible name.
-class TLabeledEdit : public QLineEdit {
+class TLabeledEdit : public TLongLineEdit {
   Q_OBJECT
 
  public:

@@ -11,6 +11,7 @@
 #include "ui/apptitle.h"
 #include "ui/ending.h"
 #include "ui/guard.h"
+#include "ui/messageview.h"
 #include "ui/placement.h"
 #include "ui/waylandwindows.h"
 
@@ -75,6 +76,7 @@ void PrepareBox(QMessageBox& box, const char* name, QMessageBox::Icon icon,
   box.setIcon(icon);
   box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromStdString(text));
+  ShowMessageReadably(box);
   QPushButton* ok = box.addButton("&OK", QMessageBox::ActionRole);
   ok->setObjectName("OK");
   box.setDefaultButton(ok);

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
+#include <QPointer>
 #include <QWidget>
+
+#include "ui/guard.h"
 
 namespace korvane {
 namespace {
@@ -23,7 +26,7 @@ class RegionalWatcher : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::LocaleChange && IsApplicationOrWindow(watched)) {
-      LoadNumberFormat();
+      Guarded([] { LoadNumberFormat(); });
     }
     return false;
   }
@@ -35,13 +38,16 @@ class RegionalWatcher : public QObject {
   }
 };
 
+}  // namespace
+
 void InstallRegionalWatcher() {
+  // One per application object (tests create more than one in a process).
+  static QPointer<QObject> installed_on;
   QCoreApplication* application = QCoreApplication::instance();
+  if (installed_on == application) return;
+  installed_on = application;
   application->installEventFilter(new RegionalWatcher(application));
 }
-Q_COREAPP_STARTUP_FUNCTION(InstallRegionalWatcher)
-
-}  // namespace
 
 RegionalTexts SystemRegionalTexts() {
   const QLocale locale = QLocale::system();

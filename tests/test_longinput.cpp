@@ -1,0 +1,658 @@
+// Texts of any length in the fields and the message boxes: a field in long
+// mode against QLineEdit itself, inserts that make a text long, the error
+// dialog and the notice box on a 1280 x 1024 screen, and the main window
+// with a megabyte in a field. Run on the offscreen platform with
+// tests/screen1280x1024.json as its screen (CTest does).
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QtTest>
+
+#include "numeric/checked.h"
+#include "u_frmMain.h"
+#include "ui/dialogs.h"
+#include "ui/longedit.h"
+#include "windowtest.h"
+
+using korvane::TLongLineEdit;
+using korvane::testing::ModalAnswerer;
+
+namespace {
+
+// A number-like text of n characters.
+QString Digits(qsizetype n) {
+  QString s(n, u'1');
+  for (qsizetype i = 0; i < n; i += 7) s[i] = QChar(u'0' + static_cast<int>(i % 10));
+  return s;
+}
+
+QString State(const QLineEdit& e) {
+  const QString text = e.text();
+  return QStringLiteral("text %1 cursor %2 selection %3+%4")
+      .arg(text.size() <= 100 ? '"' + text + '"' : QString("of %1 characters").arg(text.size()))
+      .arg(e.cursorPosition())
+      .arg(e.selectionStart())
+      .arg(e.selectionLength());
+}
+
+// Presses a script of keys: "L R Home End BS Del" with prefixes "S-", "C-",
+// "CS-" for Shift and Ctrl, the platform's own keys for "undo redo copy cut
+// paste all", and "t:abc" typing a, b, c.
+void Press(QLineEdit& edit, const QString& script) {
+  static const QHash<QString, Qt::Key> keys = {{"L", Qt::Key_Left},       {"R", Qt::Key_Right},
+                                               {"Home", Qt::Key_Home},    {"End", Qt::Key_End},
+                                               {"BS", Qt::Key_Backspace}, {"Del", Qt::Key_Delete}};
+  static const QHash<QString, QKeySequence::StandardKey> standard = {
+      {"undo", QKeySequence::Undo},   {"redo", QKeySequence::Redo},
+      {"copy", QKeySequence::Copy},   {"cut", QKeySequence::Cut},
+      {"paste", QKeySequence::Paste}, {"all", QKeySequence::SelectAll}};
+  for (const QString& word : script.split(u' ', Qt::SkipEmptyParts)) {
+    if (word.startsWith(QLatin1String("t:"))) {
+      for (const QChar c : word.mid(2)) QTest::keyClick(&edit, c.toLatin1());
+    } else if (standard.contains(word)) {
+      QTest::keySequence(&edit, QKeySequence::keyBindings(standard[word]).value(0));
+    } else {
+      const qsizetype dash = word.indexOf(u'-');
+      const QString prefix = dash > 0 ? word.left(dash) : QString();
+      Qt::KeyboardModifiers modifiers;
+      if (prefix.contains(u'C')) modifiers |= Qt::ControlModifier;
+      if (prefix.contains(u'S')) modifiers |= Qt::ShiftModifier;
+      QVERIFY2(keys.contains(word.mid(dash + 1)), qPrintable(word));
+      QTest::keyClick(&edit, keys[word.mid(dash + 1)], modifiers);
+    }
+  }
+}
+
+// A QLineEdit and a field in long mode at any length, side by side.
+struct Pair {
+  explicit Pair(int width = 200) {
+    native = new QLineEdit(&window);
+    fast = new TLongLineEdit(&window);
+    fast->SetModeThresholds(-1, -1);
+    native->setGeometry(0, 0, width, 28);
+    fast->setGeometry(0, 40, width, 28);
+    window.resize(width, 70);
+  }
+  QList<QLineEdit*> Both() const { return {native, fast}; }
+  QWidget window;
+  QLineEdit* native;
+  TLongLineEdit* fast;
+};
+
+// Opens the field's context menu, triggers the action with this caption
+// (QLineEdit's own), and closes the menu.
+bool TriggerMenuAction(QLineEdit& edit, const char* caption) {
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                          edit.mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(&edit, &event);
+  auto* menu = edit.findChild<QMenu*>();
+  if (menu == nullptr) return false;
+  bool found = false;
+  for (QAction* action : menu->actions()) {
+    if (action->text().section(u'\t', 0, 0) == QLineEdit::tr(caption) && action->isEnabled()) {
+      action->trigger();
+      found = true;
+    }
+  }
+  delete menu;
+  return found;
+}
+
+// What the error dialog or the notice box showed, read while it was open.
+struct SeenBox {
+  QRect screen, frame, ok, head;
+  QString text, head_text, view_text;
+  QStringList buttons;
+  bool own_label_hidden = false;
+  bool has_view = false;
+};
+
+SeenBox ShowAndRead(const std::function<void()>& show) {
+  SeenBox seen;
+  ModalAnswerer answerer;
+  answerer.SetAnswer([&seen](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    QVERIFY(box != nullptr);
+    auto* ok = box->findChild<QPushButton*>("OK");
+    auto* head = box->findChild<QLabel*>("MessageHead");
+    QVERIFY(ok != nullptr && head != nullptr);
+    seen.screen = box->screen()->availableGeometry();
+    seen.frame = box->frameGeometry();
+    seen.ok = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+    seen.head = QRect(head->mapToGlobal(QPoint(0, 0)), head->size());
+    seen.text = box->text();
+    seen.head_text = head->text();
+    for (QAbstractButton* b : box->buttons()) {
+      seen.buttons << QString("%1 %2 %3").arg(b->objectName(), b->text()).arg(box->buttonRole(b));
+    }
+    seen.own_label_hidden = box->findChild<QLabel*>("qt_msgbox_label")->isHidden();
+    if (auto* view = box->findChild<QPlainTextEdit*>("MessageText")) {
+      seen.has_view = true;
+      seen.view_text = view->toPlainText();
+    }
+    ok->click();
+  });
+  show();
+  return seen;
+}
+
+QString InvalidFloat(const QString& text) { return '"' + text + "\" is an invalid float"; }
+
+}  // namespace
+
+class TestLongInput : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  // The field in long mode against QLineEdit.
+  void keysMatchQLineEdit_data();
+  void keysMatchQLineEdit();
+  void mouseMatchesQLineEdit_data();
+  void mouseMatchesQLineEdit();
+  void contextMenuMatchesQLineEdit_data();
+  void contextMenuMatchesQLineEdit();
+  // Long mode itself.
+  void modeFollowsLength();
+  void textStaysExact();
+  void bigInsertIsOneStepOfLongMode_data();
+  void bigInsertIsOneStepOfLongMode();
+  void undoReachesAnEarlierLongMode();
+  void inputMethodSeesTextNearCursor();
+  // The message boxes.
+  void boxStaysOnScreen_data();
+  void boxStaysOnScreen();
+  void userTextIsIsolated_data();
+  void userTextIsIsolated();
+  // The main window.
+  void megabyteInMainWindow();
+};
+
+void TestLongInput::initTestCase() {
+  korvane::testing::BeginGuiTestProgram();
+  korvane::InitArithmeticEnvironment();
+}
+
+void TestLongInput::init() { korvane::testing::BeginGuiTest(); }
+
+void TestLongInput::cleanup() {
+  const QString left = korvane::testing::LeftBehind();
+  QVERIFY2(left.isEmpty(), qPrintable(left));
+}
+
+// --- The field in long mode against QLineEdit --------------------------------------
+
+void TestLongInput::keysMatchQLineEdit_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("cursor");
+  QTest::addColumn<QString>("script");
+  const QString long_text = "7.1 MHz, 14.2 MHz and 21.3 MHz on one wire, fed at 50 Ohm";
+  QTest::newRow("arrows") << "hello world" << 5 << "L L R Home R End L";
+  QTest::newRow("shift arrows grow and shrink") << "hello world" << 3 << "S-R S-R S-L S-L S-L";
+  QTest::newRow("arrows on a selection") << "hello world" << 2 << "S-R S-R R S-L S-L L";
+  QTest::newRow("words and separators")
+      << "ab, cd;ef  gh.." << 0 << "C-R C-R C-R C-R C-R C-L C-L C-L C-L";
+  QTest::newRow("select words") << "3.7 MHz, 14.2" << 0 << "CS-R CS-R CS-L C-R CS-R";
+  QTest::newRow("shift home and end") << "hello world" << 4 << "S-End S-Home S-Home";
+  QTest::newRow("backspace and delete") << "hello world" << 5 << "BS BS Del Del Home Del End BS";
+  QTest::newRow("word deletion") << "one two three" << 7 << "C-BS C-Del C-BS";
+  QTest::newRow("surrogate pair") << QString::fromUtf8(
+                                         "a\xF0\x9F\x98\x80"
+                                         "b")
+                                  << 0 << "R R L BS End BS BS";
+  QTest::newRow("combining mark") << QString::fromUtf8(
+                                         "e\xCC\x81"
+                                         "f")
+                                  << 0 << "R R L Del";
+  QTest::newRow("line break shown as a space") << "1\r\n2 3" << 0 << "C-R C-R R R";
+  QTest::newRow("typing over a selection") << "hello world" << 0 << "S-R S-R t:xy End t:z";
+  QTest::newRow("copy and paste") << "12.5" << 1 << "all copy End paste paste";
+  QTest::newRow("cut and paste") << "abcdef" << 1 << "S-R S-R cut End paste";
+  QTest::newRow("undo a run of typing") << "7.1" << 3 << "t:23 undo";
+  QTest::newRow("undo a run of backspaces") << "7.12345" << 7 << "BS BS BS undo";
+  QTest::newRow("undo stops at a move") << "7.1" << 3 << "t:9 Home t:0 undo undo";
+  QTest::newRow("undo typing over a selection") << "hello" << 1 << "S-R S-R t:ab undo";
+  QTest::newRow("undo a cut and the typing after it") << "hello" << 1 << "S-R S-R cut t:x undo";
+  QTest::newRow("undo a deleted selection and backspaces")
+      << "hello world" << 6 << "S-End BS BS BS undo";
+  QTest::newRow("undo a paste") << "1" << 1 << "S-Home copy End paste paste undo";
+  QTest::newRow("redo") << "7.1" << 3 << "t:23 BS undo undo redo";
+  QTest::newRow("scrolled text") << long_text << 0 << "End C-L C-L S-Home Home R R";
+}
+
+void TestLongInput::keysMatchQLineEdit() {
+  QFETCH(QString, text);
+  QFETCH(int, cursor);
+  QFETCH(QString, script);
+  Pair pair;
+  pair.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
+  for (QLineEdit* e : pair.Both()) {
+    e->setText(text);
+    e->setCursorPosition(cursor);
+  }
+  QVERIFY(pair.fast->IsLongMode());
+  // One key at a time on each; the clipboard is shared, so each side copies
+  // before it pastes.
+  int step = 0;
+  for (const QString& key : script.split(u' ')) {
+    Press(*pair.native, key);
+    Press(*pair.fast, key);
+    QVERIFY2(State(*pair.fast) == State(*pair.native),
+             qPrintable(QString("after key %1 (%2): %3, want %4")
+                            .arg(step)
+                            .arg(key, State(*pair.fast), State(*pair.native))));
+    ++step;
+  }
+}
+
+void TestLongInput::mouseMatchesQLineEdit_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("cursor");      // before the click; -1: the end
+  QTest::addColumn<QString>("keys");    // pressed after the first paint
+  QTest::addColumn<QString>("clicks");  // "click", "shift", "double", "triple"
+  QTest::addColumn<int>("x");
+  const QString words = "14.2 MHz and 7.1 MHz";
+  const QString scrolled = "3.5 3.6 3.7 3.8 3.9 4.0 7.0 7.1 7.2 14.0 14.1 14.2 14.3 21.0";
+  const QString longer = scrolled.repeated(80).left(5000);
+  for (const int x : {1, 9, 33, 60, 150, 195}) {
+    QTest::addRow("click at %d", x) << words << 0 << ""
+                                    << "click" << x;
+    QTest::addRow("double click at %d", x) << words << 0 << ""
+                                           << "double" << x;
+    QTest::addRow("click at %d, scrolled to the end", x) << scrolled << -1 << ""
+                                                         << "click" << x;
+    // The end stays at the right edge as the text gets shorter.
+    QTest::addRow("click at %d, after deleting at the end", x)
+        << scrolled << -1 << "BS BS BS BS BS BS"
+        << "click" << x;
+    QTest::addRow("click at %d, after moving left", x)
+        << scrolled << -1 << QString("C-L ").repeated(30) << "click" << x;
+    // Longer than a slice (2,048 characters) the field lays out a piece of
+    // the text from a whole pixel, where QLineEdit has it at a fraction:
+    // the characters stand up to a pixel apart, so a click on the edge
+    // between two may take the other one.
+    QTest::addRow("click at %d, 5,000 characters, cursor in the middle", x) << longer << 2500 << ""
+                                                                            << "click" << x;
+    QTest::addRow("click at %d, 5,000 characters, cursor at the end", x) << longer << -1 << ""
+                                                                         << "click" << x;
+    QTest::addRow("click at %d, 5,000 characters, moved past the first slice", x)
+        << longer << 2040 << QString("R ").repeated(12) << "click" << x;
+  }
+  QTest::newRow("shift click extends") << words << 3 << ""
+                                       << "shift" << 100;
+  QTest::newRow("triple click selects all") << words << 0 << ""
+                                            << "triple" << 50;
+  QTest::newRow("double click, scrolled") << scrolled << -1 << ""
+                                          << "double" << 120;
+}
+
+void TestLongInput::mouseMatchesQLineEdit() {
+  QFETCH(QString, text);
+  QFETCH(int, cursor);
+  QFETCH(QString, keys);
+  QFETCH(QString, clicks);
+  QFETCH(int, x);
+  Pair pair;
+  for (QLineEdit* e : pair.Both()) {
+    e->setText(text);
+    if (cursor >= 0) e->setCursorPosition(cursor);
+  }
+  pair.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
+  QString state[2];
+  int at_cursor[2] = {};
+  int side = 0;
+  // Each is read before the other takes the focus, which deselects it.
+  for (QLineEdit* e : pair.Both()) {
+    Press(*e, keys);
+    e->repaint();  // QLineEdit scrolls when it paints
+    const QPoint at(x, 14);
+    if (clicks == "shift") {
+      QTest::mouseClick(e, Qt::LeftButton, Qt::ShiftModifier, at);
+    } else if (clicks == "click") {
+      QTest::mouseClick(e, Qt::LeftButton, {}, at);
+    } else {
+      QTest::mouseDClick(e, Qt::LeftButton, {}, at);
+      if (clicks == "triple") QTest::mouseClick(e, Qt::LeftButton, {}, at);
+    }
+    at_cursor[side] = e->cursorPosition();
+    state[side++] = State(*e);
+  }
+  if (text.size() <= 2048) {
+    QCOMPARE(state[1], state[0]);
+  } else {
+    QVERIFY2(qAbs(at_cursor[1] - at_cursor[0]) <= 1, qPrintable(state[1] + ", want " + state[0]));
+  }
+}
+
+void TestLongInput::contextMenuMatchesQLineEdit_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("cursor");
+  QTest::addColumn<QString>("script");
+  QTest::addColumn<QString>("action");
+  QTest::newRow("copy") << "14.2 MHz" << 0 << "S-R S-R S-R"
+                        << "&Copy";
+  QTest::newRow("cut") << "14.2 MHz" << 0 << "S-R S-R S-R"
+                       << "Cu&t";
+  QTest::newRow("paste") << "14.2 MHz" << 2 << ""
+                         << "&Paste";
+  QTest::newRow("delete") << "14.2 MHz" << 8 << "S-L S-L S-L"
+                          << "Delete";
+  QTest::newRow("undo") << "14.2" << 4 << "t:56"
+                        << "&Undo";
+  QTest::newRow("select all") << "14.2 MHz" << 3 << ""
+                              << "Select All";
+}
+
+void TestLongInput::contextMenuMatchesQLineEdit() {
+  QFETCH(QString, text);
+  QFETCH(int, cursor);
+  QFETCH(QString, script);
+  QFETCH(QString, action);
+  Pair pair;
+  QString seen[2];
+  int side = 0;
+  for (QLineEdit* e : pair.Both()) {
+    QGuiApplication::clipboard()->setText("7.1");
+    e->setText(text);
+    e->setCursorPosition(cursor);
+    Press(*e, script);
+    QVERIFY(TriggerMenuAction(*e, action.toLatin1().constData()));
+    seen[side++] = State(*e) + " clipboard " + QGuiApplication::clipboard()->text();
+  }
+  QCOMPARE(seen[1], seen[0]);
+}
+
+// --- Long mode itself --------------------------------------------------------------------
+
+void TestLongInput::modeFollowsLength() {
+  TLongLineEdit edit;
+  QVERIFY(!edit.IsLongMode());
+  edit.SetModeThresholds(100, 50);
+  edit.setText(Digits(101));
+  QVERIFY(edit.IsLongMode());
+  QCOMPARE(edit.echoMode(), QLineEdit::NoEcho);
+  QCOMPARE(edit.inputMethodHints(), Qt::ImhNone);  // the text is not secret
+  edit.setText(Digits(60));
+  QVERIFY(edit.IsLongMode());  // between the thresholds the mode stays
+  edit.setText(Digits(49));
+  QVERIFY(!edit.IsLongMode());
+  QCOMPARE(edit.echoMode(), QLineEdit::Normal);
+  {
+    const QSignalBlocker block(&edit);  // the text can come in without a signal
+    edit.setText(Digits(200));
+  }
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  QVERIFY(edit.IsLongMode());
+  edit.AssignText("7.1");
+  QVERIFY(!edit.IsLongMode());
+  QCOMPARE(edit.text(), "7.1");
+}
+
+void TestLongInput::textStaysExact() {
+  QString text = Digits(300'000);
+  text[5] = QChar(0x202E);   // right-to-left override
+  text[9] = u'\n';           // shown as a space, kept in the text
+  text[12] = QChar(0xD83D);  // a surrogate pair
+  text[13] = QChar(0xDE00);
+  text[20] = QChar(0);
+  TLongLineEdit edit;
+  QSignalSpy changes(&edit, &QLineEdit::textChanged);
+  edit.AssignText(text);
+  QVERIFY(edit.IsLongMode());
+  QCOMPARE(edit.text(), text);
+  QCOMPARE(changes.size(), 1);
+  edit.setCursorPosition(10);
+  QTest::keyClick(&edit, Qt::Key_5);
+  text.insert(10, u'5');
+  QCOMPARE(edit.text(), text);
+  QCOMPARE(edit.cursorPosition(), 11);
+  QCOMPARE(changes.size(), 2);
+  QCOMPARE(changes.last().value(0).toString(), text);
+  QTest::keyClick(&edit, Qt::Key_End);
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  text.chop(1);
+  QCOMPARE(edit.text(), text);
+}
+
+// An insert that makes the text long goes in as one step of long mode's own
+// history: undone at once, and without QLineEdit's layout or its history of
+// 20 bytes a character.
+void TestLongInput::bigInsertIsOneStepOfLongMode_data() {
+  QTest::addColumn<QString>("how");
+  for (const char* how : {"paste key", "menu paste", "drop", "input method"}) {
+    QTest::newRow(how) << how;
+  }
+}
+
+void TestLongInput::bigInsertIsOneStepOfLongMode() {
+  QFETCH(QString, how);
+  const QString big = Digits(30'000);
+  TLongLineEdit edit;
+  edit.setText("7.1");
+  edit.setCursorPosition(1);
+  edit.setGeometry(0, 0, 200, 28);
+  int at = 1;  // where the text goes in
+  if (how == "paste key") {
+    QGuiApplication::clipboard()->setText(big);
+    Press(edit, "paste");
+  } else if (how == "menu paste") {
+    QGuiApplication::clipboard()->setText(big);
+    QVERIFY(TriggerMenuAction(edit, "&Paste"));
+  } else if (how == "drop") {
+    // Entering the field, the drag puts the cursor where the text goes in.
+    QMimeData data;
+    data.setText(big);
+    const QPoint point(edit.width() / 2, edit.height() / 2);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&edit, &enter);
+    QVERIFY(enter.isAccepted());
+    at = edit.cursorPosition();
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&edit, &drop);
+  } else {
+    QInputMethodEvent commit;
+    commit.setCommitString(big);
+    QApplication::sendEvent(&edit, &commit);
+  }
+  QVERIFY(edit.IsLongMode());
+  QCOMPARE(edit.text(), QString("7.1").insert(at, big));
+  QCOMPARE(edit.cursorPosition(), at + big.size());
+  Press(edit, "undo");
+  QCOMPARE(edit.text(), "7.1");
+  QVERIFY(!edit.IsLongMode());
+}
+
+// Steps made in long mode stay reachable from normal mode once QLineEdit's
+// own history is used up, and the other way round.
+void TestLongInput::undoReachesAnEarlierLongMode() {
+  TLongLineEdit edit;
+  edit.SetModeThresholds(100, 50);
+  edit.setText("7.1");
+  edit.end(false);
+  QGuiApplication::clipboard()->setText(Digits(200));
+  Press(edit, "paste");
+  QVERIFY(edit.IsLongMode());
+  Press(edit, "all BS");  // long mode ends
+  QVERIFY(!edit.IsLongMode());
+  Press(edit, "t:4");  // QLineEdit records this
+  QCOMPARE(edit.text(), "4");
+  Press(edit, "undo");
+  QCOMPARE(edit.text(), "");
+  Press(edit, "undo");
+  QCOMPARE(edit.text(), "7.1" + Digits(200));
+  QVERIFY(edit.IsLongMode());
+  Press(edit, "undo");
+  QCOMPARE(edit.text(), "7.1");
+  Press(edit, "redo redo");
+  QCOMPARE(edit.text(), "");
+  // A text set by the program starts a new history.
+  edit.setText("3.7");
+  Press(edit, "undo");
+  QCOMPARE(edit.text(), "3.7");
+}
+
+void TestLongInput::inputMethodSeesTextNearCursor() {
+  const QString text = Digits(50'000);
+  TLongLineEdit edit;
+  edit.AssignText(text);
+  edit.setSelection(25'000, 100);
+  QInputMethodQueryEvent query(Qt::ImSurroundingText | Qt::ImCursorPosition | Qt::ImAnchorPosition);
+  QApplication::sendEvent(&edit, &query);
+  const QString around = query.value(Qt::ImSurroundingText).toString();
+  const int cursor = query.value(Qt::ImCursorPosition).toInt();
+  const int anchor = query.value(Qt::ImAnchorPosition).toInt();
+  QVERIFY2(around.size() <= 1100, qPrintable(QString::number(around.size())));
+  QCOMPARE(around.mid(cursor), text.mid(25'100, around.size() - cursor));
+  QCOMPARE(around.left(cursor).right(100), text.mid(25'000, 100));
+  QCOMPARE(cursor - anchor, 100);
+}
+
+// --- The message boxes ---------------------------------------------------------------
+
+void TestLongInput::boxStaysOnScreen_data() {
+  QTest::addColumn<bool>("error");  // the error dialog, or else the notice box
+  QTest::addColumn<qsizetype>("length");
+  QTest::addColumn<bool>("view");  // the scrollable view of the whole message
+  QTest::newRow("error, 12 digits") << true << qsizetype{12} << false;
+  QTest::newRow("error, 10,000 digits") << true << qsizetype{10'000} << true;
+  QTest::newRow("error, 1 MB") << true << qsizetype{1'000'000} << true;
+  QTest::newRow("error, 3 MB") << true << qsizetype{3'000'000} << true;
+  QTest::newRow("notice, 10,000 characters") << false << qsizetype{10'000} << true;
+}
+
+void TestLongInput::boxStaysOnScreen() {
+  QFETCH(bool, error);
+  QFETCH(qsizetype, length);
+  QFETCH(bool, view);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QVERIFY2(screen.size() == QSize(1280, 1024),
+           "run with QT_QPA_PLATFORM=offscreen:configfile=tests/screen1280x1024.json");
+  const QString message = error ? InvalidFloat(Digits(length)) : Digits(length);
+  const QString body =
+      error ? QString::fromStdString(korvane::ErrorDialogText(message.toStdString())) : message;
+  const SeenBox seen = ShowAndRead([&] {
+    error ? korvane::ReportError(message.toStdString())
+          : korvane::ShowNotice(message.toStdString());
+  });
+  const QString frame = QString("frame %1,%2 %3x%4")
+                            .arg(seen.frame.x())
+                            .arg(seen.frame.y())
+                            .arg(seen.frame.width())
+                            .arg(seen.frame.height());
+  QVERIFY2(seen.screen.contains(seen.frame), qPrintable(frame));
+  QVERIFY2((seen.frame.center() - seen.screen.center()).manhattanLength() <= 2, qPrintable(frame));
+  QVERIFY(seen.screen.contains(seen.ok));
+  QVERIFY(seen.screen.contains(seen.head));
+  QCOMPARE(seen.text, body);  // exactly as built
+  // Object name, caption, role (3: ActionRole).
+  const QStringList buttons =
+      error ? QStringList{"OK &OK 3", "Abort Abort 3"} : QStringList{"OK &OK 3"};
+  QCOMPARE(seen.buttons, buttons);
+  QVERIFY(seen.own_label_hidden);
+  QCOMPARE(seen.has_view, view);
+  const QString first = seen.head_text.section(u'\n', 0, 0);
+  if (error) {
+    QVERIFY(first.startsWith(QStringLiteral("\"\u2068") + Digits(10)));
+    QVERIFY(first.endsWith(QStringLiteral("\u2069\" is an invalid float.")));
+    QVERIFY(seen.head_text.endsWith("Press Abort to kill the program."));
+  } else {
+    QVERIFY(first.startsWith(Digits(10)));
+  }
+  if (!view) return;
+  // The view holds the whole message, in lines of its own; beyond two
+  // million characters its first and last million and, between them, a line
+  // that says how many are left out.
+  QString shown = seen.view_text;
+  shown.remove(u'\u2068').remove(u'\u2069');
+  const QString flat = QString(body).remove("\r\n");
+  static const QRegularExpression left_out("\n\u2026 (\\d+) characters left out \u2026\n");
+  const QRegularExpressionMatch cut = left_out.match(shown);
+  if (length <= 2'000'000) {
+    QVERIFY(!cut.hasMatch());
+    QCOMPARE(shown.remove(u'\n'), flat);
+    return;
+  }
+  QVERIFY(cut.hasMatch());
+  const QString head = shown.left(cut.capturedStart()).remove(u'\n');
+  const QString tail = shown.mid(cut.capturedEnd()).remove(u'\n');
+  QVERIFY(flat.startsWith(head));
+  QVERIFY(flat.endsWith(tail));
+  QCOMPARE(head.size() + cut.captured(1).toLongLong() + tail.size(), flat.size());
+  QVERIFY(head.size() >= 990'000 && tail.size() >= 990'000);
+}
+
+void TestLongInput::userTextIsIsolated_data() {
+  QTest::addColumn<QString>("user");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("right-to-left override") << "12\u202E34"
+                                          << "12\u202E34";
+  QTest::newRow("pop isolate with nothing open") << "1\u2069\u202E2"
+                                                 << "1\uFFFD\u202E2";
+  QTest::newRow("isolate left open") << "\u20671"
+                                     << "\u20671\u2069";
+  QTest::newRow("line break and tab") << "1\r\n2\t3"
+                                      << "1  2 3";
+  QTest::newRow("double quote") << "1\"2"
+                                << "1\"2";
+}
+
+void TestLongInput::userTextIsIsolated() {
+  QFETCH(QString, user);
+  QFETCH(QString, shown);
+  const QString message = InvalidFloat(user);
+  const SeenBox seen = ShowAndRead([&] { korvane::ReportError(message.toStdString()); });
+  QCOMPARE(seen.text, QString::fromStdString(korvane::ErrorDialogText(message.toStdString())));
+  QCOMPARE(seen.head_text.section(u'\n', 0, 0),
+           "\"\u2068" + shown + QStringLiteral("\u2069\" is an invalid float."));
+}
+
+// --- The main window -----------------------------------------------------------------
+
+// A megabyte pasted into "Dipole at", whose every change runs the dipole
+// calculation: the error dialog shows the exact text with OK on the
+// screen, and the field takes the next keystroke.
+void TestLongInput::megabyteInMainWindow() {
+  const QString big = Digits(1'000'000);
+  korvane::TfrmMain window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  ModalAnswerer answerer;
+  QList<bool> ok_on_screen;
+  answerer.SetAnswer([&ok_on_screen](QWidget* modal) {
+    auto* ok = modal->findChild<QPushButton*>("OK");
+    QVERIFY(ok != nullptr);
+    const QRect screen = modal->screen()->availableGeometry();
+    ok_on_screen << screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()));
+    ok->click();
+  });
+  QGuiApplication::clipboard()->setText(big);
+  window.leDipoleFrq->selectAll();
+  Press(*window.leDipoleFrq, "paste");
+  QVERIFY(window.leDipoleFrq->IsLongMode());
+  QCOMPARE(window.leDipoleFrq->text(), big);
+  QTest::keyClick(window.leDipoleFrq, Qt::Key_5);
+  QCOMPARE(window.leDipoleFrq->text(), big + "5");
+  QCOMPARE(answerer.Seen().size(), 2);
+  QCOMPARE(answerer.Seen().last().text,
+           QString::fromStdString(korvane::ErrorDialogText(InvalidFloat(big + "5").toStdString())));
+  QCOMPARE(ok_on_screen, (QList<bool>{true, true}));
+  // A field with no calculation behind it takes it as well.
+  window.leFreq->setFocus();
+  Press(*window.leFreq, "all paste t:5");
+  QCOMPARE(window.leFreq->text(), big + "5");
+  QCOMPARE(answerer.Seen().size(), 2);
+}
+
+QTEST_MAIN(TestLongInput)
+#include "test_longinput.moc"
