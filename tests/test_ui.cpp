@@ -102,6 +102,7 @@ class TestUi : public QObject {
   void guardReportsEveryEscapingError();
   void nestedHandlerErrorEndsOuterHandlerOnce();
   void modalLoopInsideHandlerReportsAtOnce();
+  void handedBackErrorStaysWithItsHandler();
 
   // Last: it runs and ends an event loop of the application.
   void abortEndsEventLoopAndStopsHandlers();
@@ -333,8 +334,8 @@ void TestUi::nestedHandlerErrorEndsOuterHandlerOnce() {
   QCOMPARE(answerer.Seen().size(), 1);
   QCOMPARE(answerer.Seen().first().text, kZeroDivideBody);
 
-  // A write through Qt alone, with no check after it, still ends the outer
-  // handler with the inner error, once.
+  // A write through Qt alone, with no check after it: the inner error is
+  // reported once, when the outer handler ends.
   answerer.SetAnswer(PressOk);
   korvane::Guarded([&] {
     w.field->setText("1");
@@ -342,11 +343,51 @@ void TestUi::nestedHandlerErrorEndsOuterHandlerOnce() {
   });
   QCOMPARE(answerer.Seen().size(), 2);
 
+  // An outer handler that fails after such a write: the first error is the
+  // one reported, once.
+  korvane::Guarded([&] {
+    w.field->setText("1");
+    w.field->setText("0");
+    throw korvane::EOverflow();
+  });
+  QCOMPARE(answerer.Seen().size(), 3);
+  QCOMPARE(answerer.Seen().last().text, kZeroDivideBody);
+
   // Nothing is left over for the next handler.
   bool ran = false;
   korvane::Guarded([&] { ran = true; });
   QVERIFY(ran);
-  QCOMPARE(answerer.Seen().size(), 2);
+  QCOMPARE(answerer.Seen().size(), 3);
+}
+
+// An error handed back to a handler that then opens a modal box stays with
+// that handler: the handlers that the box's own event loop runs know nothing
+// of it, and it is reported when the handler that owns it ends.
+void TestUi::handedBackErrorStaysWithItsHandler() {
+  FieldWindow w;
+  ModalAnswerer answerer;
+  QStringList order;
+  bool inner_ran = false;
+  answerer.SetAnswer([&](QWidget* modal) {
+    if (modal->objectName() == "NoticeBox") {
+      QTimer::singleShot(0, modal, [&, modal] {
+        korvane::Guarded([&] { inner_ran = true; });
+        order << "notice answered";
+        PressOk(modal);
+      });
+      return;
+    }
+    order << "error shown";
+    PressOk(modal);
+  });
+  korvane::Guarded([&] {
+    w.field->setText("1");
+    w.field->setText("0");  // handed back, not raised here
+    korvane::ShowNotice("The decimal separator is wrong! Please correct!");
+    order << "outer handler went on";
+  });
+  QVERIFY(inner_ran);
+  QCOMPARE(order, (QStringList{"notice answered", "outer handler went on", "error shown"}));
 }
 
 // A modal window opened by a handler runs its own event loop; the handlers

@@ -8,14 +8,13 @@
 
 namespace korvane {
 namespace {
-int g_depth = 0;
-std::exception_ptr g_handed_back;
+detail::GuardFrame* g_top = nullptr;  // the innermost guarded call
 
-void ReportCurrentException() noexcept {
+void Report(const std::exception_ptr& error) noexcept {
   // The classes of our own errors carry the text the user sees; anything else
   // is a fault of the program, still reported rather than ending the process.
   try {
-    throw;
+    std::rethrow_exception(error);
   } catch (const Exception& e) {
     ReportError(e.Message());
   } catch (const std::bad_alloc&) {
@@ -30,30 +29,41 @@ void ReportCurrentException() noexcept {
 
 namespace detail {
 
-GuardDepth::GuardDepth() : nested_(g_depth > 0) { ++g_depth; }
+GuardFrame::GuardFrame() : enclosing_(g_top) { g_top = this; }
 
-GuardDepth::~GuardDepth() { --g_depth; }
+GuardFrame::~GuardFrame() { g_top = enclosing_; }
 
-void HandleCurrentException(const GuardDepth& depth) noexcept {
-  if (depth.Nested()) {
-    // The first error ends the outer handler; a later one cannot happen
-    // before that, since the outer handler stops at the first.
-    if (!g_handed_back) g_handed_back = std::current_exception();
+void GuardFrame::Finish() noexcept {
+  if (!handed_back_) return;
+  std::exception_ptr error = std::move(handed_back_);
+  handed_back_ = nullptr;
+  if (enclosing_ != nullptr) {
+    if (!enclosing_->handed_back_) enclosing_->handed_back_ = std::move(error);
     return;
   }
-  ReportCurrentException();
+  Report(error);
+}
+
+void GuardFrame::Fail() noexcept {
+  std::exception_ptr error = handed_back_ ? std::move(handed_back_) : std::current_exception();
+  handed_back_ = nullptr;
+  if (enclosing_ != nullptr) {
+    if (!enclosing_->handed_back_) enclosing_->handed_back_ = std::move(error);
+    return;
+  }
+  Report(error);
 }
 
 }  // namespace detail
 
-EventLoopScope::EventLoopScope() : saved_depth_(g_depth) { g_depth = 0; }
+EventLoopScope::EventLoopScope() : saved_(g_top) { g_top = nullptr; }
 
-EventLoopScope::~EventLoopScope() { g_depth = saved_depth_; }
+EventLoopScope::~EventLoopScope() { g_top = saved_; }
 
 void RethrowHandedBackError() {
-  if (!g_handed_back) return;
-  std::exception_ptr error = std::move(g_handed_back);
-  g_handed_back = nullptr;
+  if (g_top == nullptr || !g_top->handed_back_) return;
+  std::exception_ptr error = std::move(g_top->handed_back_);
+  g_top->handed_back_ = nullptr;
   std::rethrow_exception(error);
 }
 

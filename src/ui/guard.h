@@ -8,7 +8,8 @@
 // travel up through Qt, so the inner guard hands it back to the outer one,
 // and RethrowHandedBackError() raises it again in the outer handler right
 // after the Qt call returns: the outer handler ends at that step and the
-// error is reported once, as if it had propagated.
+// error is reported once, as if it had propagated. Where no such check
+// follows the Qt call, the error is reported when the outer handler ends.
 #pragma once
 
 #include <QObject>
@@ -19,27 +20,38 @@
 
 namespace korvane {
 
+class EventLoopScope;
+void RethrowHandedBackError();
+
 namespace detail {
-// Guarded calls now on the stack.
-class GuardDepth {
+// A guarded call on the stack. A nested one hands its error to the frame
+// that encloses it, which keeps the first one it is handed.
+class GuardFrame {
  public:
-  GuardDepth();
-  ~GuardDepth();
-  GuardDepth(const GuardDepth&) = delete;
-  GuardDepth& operator=(const GuardDepth&) = delete;
-  bool Nested() const { return nested_; }
+  GuardFrame();
+  ~GuardFrame();
+  GuardFrame(const GuardFrame&) = delete;
+  GuardFrame& operator=(const GuardFrame&) = delete;
+
+  // The handler returned: reports an error handed back and not yet raised
+  // (a Qt call that ran the failing handler was not followed by a check).
+  void Finish() noexcept;
+  // Reports the error that ended the handler, or hands it on when this
+  // frame is nested. An error handed back earlier came first and wins.
+  void Fail() noexcept;
 
  private:
-  bool nested_;
+  friend class korvane::EventLoopScope;
+  friend void korvane::RethrowHandedBackError();
+  GuardFrame* enclosing_;
+  std::exception_ptr handed_back_;
 };
-// Reports the exception being handled, or hands it back to the enclosing
-// guarded call when this one is nested.
-void HandleCurrentException(const GuardDepth& depth) noexcept;
 }  // namespace detail
 
 // Marks a nested event loop (a modal window's exec()): the handlers that its
 // events run were started by the user, not by the handler that opened the
-// window, so their errors are reported at once.
+// window, so their errors are reported at once, and the opening handler's
+// frame is left alone meanwhile.
 class EventLoopScope {
  public:
   EventLoopScope();
@@ -48,25 +60,25 @@ class EventLoopScope {
   EventLoopScope& operator=(const EventLoopScope&) = delete;
 
  private:
-  int saved_depth_;
+  detail::GuardFrame* saved_;
 };
 
-// Throws the error that a nested handler handed back, if there is one. Call
-// it right after a Qt call that may have run a handler.
+// Throws the error that a nested handler handed back to the running
+// handler, if there is one. Call it right after a Qt call that may have run
+// a handler (TLabeledEdit::SetText does): the running handler ends there.
 void RethrowHandedBackError();
 
 template <typename Handler>
 void Guarded(Handler&& handler) noexcept {
   if (IsEnding()) return;
-  const detail::GuardDepth depth;
+  detail::GuardFrame frame;
   try {
     std::forward<Handler>(handler)();
-    // An inner handler failed, and the Qt call that ran it was not followed
-    // by a check: the error still ends this handler here.
-    RethrowHandedBackError();
   } catch (...) {
-    detail::HandleCurrentException(depth);
+    frame.Fail();
+    return;
   }
+  frame.Finish();
 }
 
 // Connects a signal to a handler that is entered through Guarded. The
