@@ -25,18 +25,13 @@ using korvane::testing::ClickThroughWindow;
 using korvane::testing::FocusName;
 using korvane::testing::LoopWatchdog;
 
-// Twice the distance between the centres of two rectangles, per axis. The
-// info window's left edge is the main window's plus half the difference of
-// their widths in whole pixels, so each component is -1, 0 or 1 (the info
-// window is the wider one by design, and the difference may be negative).
-QPoint TwiceCentreOffset(const QRect& inner, const QRect& outer) {
-  return {(2 * inner.x() + inner.width()) - (2 * outer.x() + outer.width()),
-          (2 * inner.y() + inner.height()) - (2 * outer.y() + outer.height())};
-}
-
-bool CentredUpToHalving(const QRect& inner, const QRect& outer) {
-  const QPoint offset = TwiceCentreOffset(inner, outer);
-  return qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
+// Whether inner stands centred on outer: its left edge half the difference
+// of the widths, in whole pixels (integer division), right of outer's left
+// edge, and likewise for the top. The info window is the wider one by
+// design, so the difference is negative.
+bool CentredOn(const QRect& inner, const QRect& outer) {
+  return inner.x() == outer.x() + (outer.width() - inner.width()) / 2 &&
+         inner.y() == outer.y() + (outer.height() - inner.height()) / 2;
 }
 
 QString Describe(const QRect& r) {
@@ -178,7 +173,7 @@ void TestFrmInfo::infoOpensModalCentredAndFocused() {
   QCOMPARE(seen.modal, frmInfo);
   QCOMPARE(seen.modality, Qt::ApplicationModal);
   QCOMPARE(seen.focus, QString("Memo1"));
-  QVERIFY2(CentredUpToHalving(seen.infoFrame, seen.mainFrame),
+  QVERIFY2(CentredOn(seen.infoFrame, seen.mainFrame),
            qPrintable(Describe(seen.infoFrame) + " over " + Describe(seen.mainFrame)));
   // Closed. Whether the main window becomes active again is the window
   // manager's part, which the offscreen platform does not play; that the main
@@ -269,7 +264,7 @@ void TestFrmInfo::closingHidesAndKeepsTypedText() {
   QCOMPARE(second.focus, QString("Memo1"));
   QCOMPARE(second.text, edited);
   QVERIFY(second.mainFrame != first.mainFrame);
-  QVERIFY2(CentredUpToHalving(second.infoFrame, second.mainFrame),
+  QVERIFY2(CentredOn(second.infoFrame, second.mainFrame),
            qPrintable(Describe(second.infoFrame) + " over " + Describe(second.mainFrame)));
   QVERIFY(!window.isNull());
   QVERIFY(!window->isVisible());

@@ -210,11 +210,11 @@ void TestFrmMain::CheckLayout(const LayoutFacts& facts) {
                                                           .arg(f.height())));
   }
 
-  // Centred on the desktop by its outer size, up to integer halving.
+  // Centred on the desktop by its outer size, in whole pixels.
   const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
   const QRect outer = frmMain->frameGeometry();
-  QVERIFY(qAbs((2 * outer.x() + outer.width()) - (2 * desktop.x() + desktop.width())) <= 1);
-  QVERIFY(qAbs((2 * outer.y() + outer.height()) - (2 * desktop.y() + desktop.height())) <= 1);
+  QCOMPARE(outer.topLeft(), desktop.topLeft() + QPoint((desktop.width() - outer.width()) / 2,
+                                                       (desktop.height() - outer.height()) / 2));
 }
 
 void TestFrmMain::layout_data() {

@@ -16,8 +16,6 @@ bool IsFrame(const QMargins& m) {
   return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
 }
 
-int FloorHalf(int value) { return value >> 1; }  // an arithmetic shift floors
-
 // setGeometry() places the client area whatever Qt knows of the frame;
 // move() would place the frame by margins that are none or stale before the
 // window is mapped.
@@ -100,8 +98,10 @@ QPoint CentredClientPosition(const QRect& area, const QSize& client, const QMarg
                              const QRect& bounds) {
   const int outer_width = client.width() + frame.left() + frame.right();
   const int outer_height = client.height() + frame.top() + frame.bottom();
-  int left = area.left() + FloorHalf(area.width() - outer_width);
-  int top = area.top() + FloorHalf(area.height() - outer_height);
+  // Half the difference in whole pixels, as integer division gives it: a
+  // window one pixel wider than the area stands at its left edge.
+  int left = area.left() + (area.width() - outer_width) / 2;
+  int top = area.top() + (area.height() - outer_height) / 2;
   if (bounds.isValid()) {
     // Inside as far as it fits; a window larger than the bounds keeps its
     // top left corner, title bar and all, inside them.

@@ -24,7 +24,8 @@ void CentreOnShow(QWidget& window, const QShowEvent& event, const QRect& area,
 
 // Where the client area lies when the outer rectangle of a window with this
 // client size and frame is centred on area and kept inside bounds (when
-// valid). Halves are rounded towards the area's top left.
+// valid). The offset from the area's top left is half the difference of
+// the sizes, in whole pixels (the quotient of integer division).
 QPoint CentredClientPosition(const QRect& area, const QSize& client, const QMargins& frame,
                              const QRect& bounds = {});
 

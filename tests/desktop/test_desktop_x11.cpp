@@ -26,13 +26,13 @@ QString Text(const QMargins& m) {
   return QStringLiteral("%1,%2,%3,%4").arg(m.left()).arg(m.right()).arg(m.top()).arg(m.bottom());
 }
 
-int FloorHalf(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+int Half(int v) { return v / 2; }  // whole pixels, the quotient of integer division
 
 // Where a window's outer rectangle belongs: centred on the area, and inside
 // the bounds as far as it fits.
 QPoint CentredOuterPosition(const QRect& area, QSize outer, const QRect& bounds = {}) {
-  int x = area.x() + FloorHalf(area.width() - outer.width());
-  int y = area.y() + FloorHalf(area.height() - outer.height());
+  int x = area.x() + Half(area.width() - outer.width());
+  int y = area.y() + Half(area.height() - outer.height());
   if (bounds.isValid()) {
     x = std::max(std::min(x, bounds.x() + bounds.width() - outer.width()), bounds.x());
     y = std::max(std::min(y, bounds.y() + bounds.height() - outer.height()), bounds.y());
