@@ -42,7 +42,7 @@ bool ReadFrameExtents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prope
   return true;
 }
 
-bool WindowManagerSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wanted) {
+bool ReadSupported(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wanted) {
   const Reply<xcb_get_property_reply_t> reply(
       xcb_get_property_reply(
           c, xcb_get_property(c, 0, root, InternAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
@@ -63,11 +63,20 @@ bool RequestX11FrameExtents(unsigned long window_id, QMargins& extents, int time
   xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
   if (c == nullptr) return false;
   const auto window = static_cast<xcb_window_t>(window_id);
+  // The program has one connection; its atoms and the window manager's
+  // answer to whether it takes the request are asked once.
   static const xcb_atom_t frame_extents = InternAtom(c, "_NET_FRAME_EXTENTS");
   static const xcb_atom_t request = InternAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
   const Reply<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
-  if (!geometry || !WindowManagerSupports(c, geometry->root, request)) return false;
+  if (!geometry) return false;
+  static const bool supported = ReadSupported(c, geometry->root, request);
+  if (!supported) return false;
+
+  // A window shown before still carries the extents the window manager
+  // wrote then (zeros, once it was hidden): they go, so that any answer
+  // that comes, zeros for an unframed window included, is the new one.
+  xcb_delete_property(c, window, frame_extents);
 
   xcb_client_message_event_t message;
   std::memset(&message, 0, sizeof message);
@@ -81,13 +90,11 @@ bool RequestX11FrameExtents(unsigned long window_id, QMargins& extents, int time
   xcb_flush(c);
 
   // Qt's event reader thread owns the connection's event queue, so the
-  // answer is polled with round trips rather than awaited as an event. A
-  // window shown before still carries the zeros that the window manager
-  // wrote when it was hidden; the answer for a framed window is not zero.
+  // answer is polled with round trips rather than awaited as an event.
   QElapsedTimer clock;
   clock.start();
   do {
-    if (ReadFrameExtents(c, window, frame_extents, extents) && !extents.isNull()) return true;
+    if (ReadFrameExtents(c, window, frame_extents, extents)) return true;
     QThread::usleep(500);
   } while (clock.elapsed() < timeout_ms);
   return false;
