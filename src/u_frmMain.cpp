@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QScreen>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -298,8 +299,9 @@ std::string Item(const TLabeledEdit& field, const QLabel* unit) {
 // " (128 ft 11.1 in), each leg 19.649 meters" for a length of 39.297
 // metres; nothing when the text is no finite number.
 std::string DipoleExtras(const std::string& length_text, const QLabel& unit) {
+  // Also nothing for a length whose inches no double holds.
   const std::optional<double> length = ReadNumber(length_text);
-  if (!length || !std::isfinite(*length)) return {};
+  if (!length || !(std::fabs(*length) <= std::numeric_limits<double>::max() * 0.0254)) return {};
   calc::FeetAndInches imperial = calc::ToFeetAndInches(*length);
   std::string inches = FormatFixed(imperial.inches, 1);
   if (inches == FormatFixed(12.0, 1)) {  // 11.96 in shows as the next foot
