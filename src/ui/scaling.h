@@ -33,10 +33,12 @@ class Scaler {
 };
 
 // Declares the process aware of the screen resolution: Qt scales nothing by
-// itself (a device pixel ratio of 1), so the windows' own scaling by PPI/120
-// is the only rounding. Qt's scaling by PPI/96 on top would round a second
-// time at fractional ratios (613 x 506 instead of 612 x 506 at 120 PPI).
-// Call before the application object is created.
+// itself (a device pixel ratio of 1 on X11), so the windows' own scaling by
+// PPI/120 is the only rounding. Qt's scaling by PPI/96 on top would round a
+// second time at fractional ratios (613 x 506 instead of 612 x 506 at 120
+// PPI). A Wayland compositor's own whole-number output scale still applies
+// (at scale 2 every size is even). Call before the application object is
+// created.
 void DeclareResolutionAware();
 
 // Tests only: the PPI to scale new windows for (nullopt: the screen's).

@@ -12,11 +12,13 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "ui/scaling.h"
+
 namespace korvane {
 namespace {
 
 constexpr Qt::WindowStates kBigStates = Qt::WindowMaximized | Qt::WindowFullScreen;
-constexpr int kTitleBarHeight = 28;
+constexpr int kTitleBarDesignHeight = 35;  // at 120 PPI, like every design value
 
 bool HasFixedSize(const QWidget& w) { return w.minimumSize() == w.maximumSize(); }
 
@@ -79,11 +81,11 @@ class TFixedSizeKeeper : public QObject {
 
 class TTitleBar : public QWidget {
  public:
-  TTitleBar(QWidget& window, TitleButtons buttons) : QWidget(&window), window_(window) {
+  TTitleBar(QWidget& window, TitleButtons buttons, int height) : QWidget(&window), window_(window) {
     setObjectName("TitleBar");
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
-    setFixedHeight(kTitleBarHeight);
+    setFixedHeight(height);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 4, 0);
     auto* title = new QLabel(window.windowTitle(), this);
@@ -148,20 +150,21 @@ void UseOwnTitleBarOnWayland(QWidget& window, TitleButtons buttons) {
   // The window type alone: with CustomizeWindowHint and any button hint,
   // Qt drops FramelessWindowHint again.
   window.setWindowFlags(window.windowType() | Qt::FramelessWindowHint);
-  auto* bar = new TTitleBar(window, buttons);
+  const int bar_height = Scaler::ForNewWindow()(kTitleBarDesignHeight);
+  auto* bar = new TTitleBar(window, buttons, bar_height);
   if (window.layout() != nullptr) {
     QMargins margins = window.contentsMargins();
-    margins.setTop(margins.top() + kTitleBarHeight);
+    margins.setTop(margins.top() + bar_height);
     window.setContentsMargins(margins);
   } else {
     for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (child != bar) child->move(child->pos() + QPoint(0, kTitleBarHeight));
+      if (child != bar) child->move(child->pos() + QPoint(0, bar_height));
     }
   }
   if (HasFixedSize(window) && window.maximumWidth() != QWIDGETSIZE_MAX) {
-    window.setFixedSize(window.maximumWidth(), window.maximumHeight() + kTitleBarHeight);
+    window.setFixedSize(window.maximumWidth(), window.maximumHeight() + bar_height);
   }
-  bar->setGeometry(0, 0, window.width(), kTitleBarHeight);
+  bar->setGeometry(0, 0, window.width(), bar_height);
 }
 
 }  // namespace korvane
