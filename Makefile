@@ -33,13 +33,15 @@ test: deps build
 
 # The desktop tier: the real program under Xvfb with openbox (at 96, 120, 144
 # and 192 PPI, and over the accessibility bus) and under weston's headless
-# Wayland, each in a private session (scripts/desktop-session).
+# Wayland, each in a private session (scripts/desktop-session). Built in a
+# directory of its own, so that `make build` and `make test` stay as they are.
 test-desktop: deps
 	./scripts/install-deps --dev
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	cmake -S . -B $(BUILD_DIR)-desktop -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	  -DCMAKE_CXX_FLAGS_RELEASE="$(CXXFLAGS_RELEASE)" -DKORVANE_DESKTOP_TESTS=ON $(CMAKE_ARGS)
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L desktop
+	cmake --build $(BUILD_DIR)-desktop -j $(JOBS) --target korvane test_desktop_x11 \
+	  test_desktop_wayland desktop_probe
+	cd $(BUILD_DIR)-desktop && ctest --output-on-failure -j $(JOBS) -L desktop
 
 # Debian package under build/packages/.
 package: deps build
