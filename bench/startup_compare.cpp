@@ -22,6 +22,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,7 +45,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Sample {
-  double ms = 0.0;
+  double ms = 0.0;      // spawn to ready
+  double cpu_ms = 0.0;  // user and system time of the whole run, to its exit
   long kib = 0;
 };
 
@@ -182,9 +184,14 @@ bool RunOnce(const Program& program, Sample& sample) {
   close(fds[0]);
   if (line.empty()) kill(pid, SIGKILL);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   if (line.rfind("ready ", 0) != 0) return false;
   sample.ms = std::chrono::duration<double, std::milli>(ready - start).count();
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
+  sample.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
   sample.kib = std::strtol(line.c_str() + 6, nullptr, 10);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -214,34 +221,38 @@ bool Measure(std::vector<Program>& programs, int runs) {
 
 void Print(const std::string& mode, const std::vector<Program>& programs, int runs) {
   std::printf("\n%s: %d rounds, the programs alternating\n", mode.c_str(), runs);
-  std::printf("%-26s %10s %17s %13s\n", "program", "median ms", "quartiles ms", "peak RSS KiB");
+  std::printf("%-16s %10s %15s %8s %13s\n", "program", "median ms", "quartiles ms", "CPU ms",
+              "peak RSS KiB");
   for (const Program& p : programs) {
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     std::vector<long> kib;
     for (const Sample& s : p.samples) {
       ms.push_back(s.ms);
+      cpu.push_back(s.cpu_ms);
       kib.push_back(s.kib);
     }
-    std::printf("%-26s %10.1f %8.1f-%-8.1f %13ld\n", p.name.c_str(), Quantile(ms, 0.5),
-                Quantile(ms, 0.25), Quantile(ms, 0.75), Quantile(kib, 0.5));
+    std::printf("%-16s %10.1f %7.1f-%-7.1f %8.1f %13ld\n", p.name.c_str(), Quantile(ms, 0.5),
+                Quantile(ms, 0.25), Quantile(ms, 0.75), Quantile(cpu, 0.5), Quantile(kib, 0.5));
   }
   const Program& k = programs.front();
   for (std::size_t i = 1; i < programs.size(); ++i) {
     const Program& r = programs[i];
-    std::vector<double> ms_k, ms_r, paired;
+    std::vector<double> ms_k, ms_r, paired, cpu_k, cpu_r;
     std::vector<long> kib_k, kib_r;
     for (std::size_t j = 0; j < k.samples.size(); ++j) {
       ms_k.push_back(k.samples[j].ms);
       ms_r.push_back(r.samples[j].ms);
       paired.push_back(k.samples[j].ms / r.samples[j].ms);
+      cpu_k.push_back(k.samples[j].cpu_ms);
+      cpu_r.push_back(r.samples[j].cpu_ms);
       kib_k.push_back(k.samples[j].kib);
       kib_r.push_back(r.samples[j].kib);
     }
     std::printf(
         "%s / %s: start-up %.3f (ratio of medians), %.3f (median of the rounds' ratios); "
-        "memory %.3f\n",
+        "CPU %.3f; memory %.3f\n",
         k.name.c_str(), r.name.c_str(), Quantile(ms_k, 0.5) / Quantile(ms_r, 0.5),
-        Quantile(paired, 0.5),
+        Quantile(paired, 0.5), Quantile(cpu_k, 0.5) / Quantile(cpu_r, 0.5),
         static_cast<double>(Quantile(kib_k, 0.5)) / static_cast<double>(Quantile(kib_r, 0.5)));
   }
   std::fflush(stdout);
