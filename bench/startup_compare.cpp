@@ -14,15 +14,20 @@
 //              exposed: mapped by the server, the Expose read by Qt;
 //   openbox    the same X server with openbox managing the windows, so that
 //              mapping goes through the window manager's frame.
-// The default is all three, 21 rounds each. Every mode runs with a private
-// runtime directory and a private session bus, so the caller's desktop session
-// plays no part and nothing is left behind. One discarded round first warms the
-// page cache.
+// The default is all three, 21 rounds each; a ratio to within about 1 %
+// needs a few hundred rounds on a loaded machine. For each program it prints
+// the medians of the start-up time, its quartiles, the CPU time to ready, the
+// three phases (load: exec and dynamic linking up to the program's static
+// initialisation; app: up to the application object's construction; windows:
+// from there to ready) and the peak resident memory; then Korvane's ratio to
+// each reference as the median of the rounds' ratios with its 95 % interval.
+// Every mode runs with a private runtime directory and a private session bus,
+// so the caller's desktop session plays no part and nothing is left behind.
+// One discarded round first warms the page cache.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +35,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,9 +52,21 @@ using Clock = std::chrono::steady_clock;
 
 struct Sample {
   double ms = 0.0;      // spawn to ready
-  double cpu_ms = 0.0;  // user and system time of the whole run, to its exit
+  double cpu_ms = 0.0;  // user and system time of the program to ready, all threads
   long kib = 0;
+  // The phases: spawn to the program's static initialisation (exec and
+  // dynamic linking), from there to the application object's construction,
+  // and from there to ready (the windows, the show, the event loop).
+  double load_ms = 0.0;
+  double application_ms = 0.0;
+  double windows_ms = 0.0;
 };
+
+long long MonotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
 
 struct Program {
   std::string path;
@@ -172,7 +190,7 @@ bool RunOnce(const Program& program, Sample& sample) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  const auto start = Clock::now();
+  const long long start = MonotonicNs();
   const pid_t pid = Spawn({program.path}, fds[1], fds[0]);
   close(fds[1]);
   if (pid < 0) {
@@ -180,19 +198,23 @@ bool RunOnce(const Program& program, Sample& sample) {
     return false;
   }
   const std::string line = ReadLine(fds[0], 30000);
-  const auto ready = Clock::now();
+  const long long ready = MonotonicNs();
   close(fds[0]);
   if (line.empty()) kill(pid, SIGKILL);
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  waitpid(pid, &status, 0);
   if (line.rfind("ready ", 0) != 0) return false;
-  sample.ms = std::chrono::duration<double, std::milli>(ready - start).count();
-  const auto ms = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-  };
-  sample.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
-  sample.kib = std::strtol(line.c_str() + 6, nullptr, 10);
+  const auto ms = [](long long ns) { return static_cast<double>(ns) / 1e6; };
+  sample.ms = ms(ready - start);
+  char* end = nullptr;
+  sample.kib = std::strtol(line.c_str() + 6, &end, 10);
+  sample.cpu_ms = static_cast<double>(std::strtol(end, &end, 10)) / 1e3;
+  const long long loaded = std::strtoll(end, &end, 10);
+  const long long application = std::strtoll(end, &end, 10);
+  const long long reported = std::strtoll(end, &end, 10);
+  sample.load_ms = ms(loaded - start);
+  sample.application_ms = ms(application - loaded);
+  sample.windows_ms = ms(reported - application);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -219,41 +241,61 @@ bool Measure(std::vector<Program>& programs, int runs) {
   return true;
 }
 
+// One column of a program's samples.
+template <typename T>
+std::vector<T> Column(const Program& p, T Sample::*field) {
+  std::vector<T> v;
+  for (const Sample& s : p.samples) v.push_back(s.*field);
+  return v;
+}
+
+template <typename T>
+double Median(const Program& p, T Sample::*field) {
+  return static_cast<double>(Quantile(Column(p, field), 0.5));
+}
+
+// The median of v and the ranks around it that bound it with 95 % confidence
+// (distribution-free: the count below the true median is binomial).
+struct MedianInterval {
+  double median, low, high;
+};
+MedianInterval MedianWithInterval(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const double n = static_cast<double>(v.size());
+  const double half_width = 0.98 * std::sqrt(n);
+  const auto at = [&v](double rank) {
+    return v[static_cast<std::size_t>(std::clamp(rank, 0.0, static_cast<double>(v.size() - 1)))];
+  };
+  return {Quantile(v, 0.5), at(std::floor(n / 2 - half_width)), at(std::ceil(n / 2 + half_width))};
+}
+
 void Print(const std::string& mode, const std::vector<Program>& programs, int runs) {
-  std::printf("\n%s: %d rounds, the programs alternating\n", mode.c_str(), runs);
-  std::printf("%-16s %10s %15s %8s %13s\n", "program", "median ms", "quartiles ms", "CPU ms",
-              "peak RSS KiB");
+  std::printf("\n%s: %d rounds, the programs alternating; medians\n", mode.c_str(), runs);
+  std::printf("%-16s %7s %13s %7s | %7s %7s %7s | %12s\n", "program", "ms", "quartiles", "CPU",
+              "load", "app", "windows", "peak RSS KiB");
   for (const Program& p : programs) {
-    std::vector<double> ms, cpu;
-    std::vector<long> kib;
-    for (const Sample& s : p.samples) {
-      ms.push_back(s.ms);
-      cpu.push_back(s.cpu_ms);
-      kib.push_back(s.kib);
-    }
-    std::printf("%-16s %10.1f %7.1f-%-7.1f %8.1f %13ld\n", p.name.c_str(), Quantile(ms, 0.5),
-                Quantile(ms, 0.25), Quantile(ms, 0.75), Quantile(cpu, 0.5), Quantile(kib, 0.5));
+    const std::vector<double> ms = Column(p, &Sample::ms);
+    std::printf("%-16s %7.1f %6.1f-%-6.1f %7.1f | %7.2f %7.2f %7.2f | %12.0f\n", p.name.c_str(),
+                Quantile(ms, 0.5), Quantile(ms, 0.25), Quantile(ms, 0.75),
+                Median(p, &Sample::cpu_ms), Median(p, &Sample::load_ms),
+                Median(p, &Sample::application_ms), Median(p, &Sample::windows_ms),
+                Median(p, &Sample::kib));
   }
+  // Each round's ratio compares two runs made moments apart, under nearly
+  // the same load; their median is the figure to go by.
   const Program& k = programs.front();
   for (std::size_t i = 1; i < programs.size(); ++i) {
     const Program& r = programs[i];
-    std::vector<double> ms_k, ms_r, paired, cpu_k, cpu_r;
-    std::vector<long> kib_k, kib_r;
+    std::vector<double> ms, cpu;
     for (std::size_t j = 0; j < k.samples.size(); ++j) {
-      ms_k.push_back(k.samples[j].ms);
-      ms_r.push_back(r.samples[j].ms);
-      paired.push_back(k.samples[j].ms / r.samples[j].ms);
-      cpu_k.push_back(k.samples[j].cpu_ms);
-      cpu_r.push_back(r.samples[j].cpu_ms);
-      kib_k.push_back(k.samples[j].kib);
-      kib_r.push_back(r.samples[j].kib);
+      ms.push_back(k.samples[j].ms / r.samples[j].ms);
+      cpu.push_back(k.samples[j].cpu_ms / r.samples[j].cpu_ms);
     }
-    std::printf(
-        "%s / %s: start-up %.3f (ratio of medians), %.3f (median of the rounds' ratios); "
-        "CPU %.3f; memory %.3f\n",
-        k.name.c_str(), r.name.c_str(), Quantile(ms_k, 0.5) / Quantile(ms_r, 0.5),
-        Quantile(paired, 0.5), Quantile(cpu_k, 0.5) / Quantile(cpu_r, 0.5),
-        static_cast<double>(Quantile(kib_k, 0.5)) / static_cast<double>(Quantile(kib_r, 0.5)));
+    const MedianInterval t = MedianWithInterval(ms);
+    const MedianInterval c = MedianWithInterval(cpu);
+    std::printf("%s / %s: start-up %.3f (95%% %.3f-%.3f), CPU %.3f (95%% %.3f-%.3f), memory %.3f\n",
+                k.name.c_str(), r.name.c_str(), t.median, t.low, t.high, c.median, c.low, c.high,
+                Median(k, &Sample::kib) / Median(r, &Sample::kib));
   }
   std::fflush(stdout);
 }

@@ -1,5 +1,11 @@
-// Start-up probe for the start-up comparison. It prints "ready <peak resident
-// KiB>" and ends the program at one of two moments, chosen by the variable
+// Start-up probe for the start-up comparison. It prints
+//   ready <peak resident KiB> <CPU µs> <loaded> <application> <now>
+// (the CPU time is the user and system time of all the process's threads so
+// far; Linux splits the two only by sampling, so they are reported as one;
+// the last three are CLOCK_MONOTONIC nanoseconds: when the program's own
+// static initialisation ran, that is, once it was loaded and linked; when the
+// application object was being constructed; and the moment of the report)
+// and ends the program at one of two moments, chosen by the variable
 // KORVANE_PROBE_AT:
 //   (unset)  the first pass of the event loop, after the window was shown;
 //   expose   the first Expose event that finds a top-level window exposed,
@@ -12,6 +18,7 @@
 // into the benchmark builds of the programs.
 #pragma once
 
+#include <sys/resource.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -23,12 +30,23 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "procstatus.h"
 
 namespace korvane::bench {
+
+inline long long MonotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+inline const long long g_loaded_ns = MonotonicNs();
+inline long long g_application_ns = 0;
 
 // The nearest Qt class of a widget: a program's own control classes count
 // as the Qt widget kind they are made of.
@@ -77,7 +95,12 @@ inline void Report() {
       if (top->parentWidget() == nullptr) DumpWidget(*top, 0);
     }
   }
-  std::printf("ready %ld\n", support::PeakResidentKiB());
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto us = [](const timeval& t) { return t.tv_sec * 1000000L + t.tv_usec; };
+  std::printf("ready %ld %ld %lld %lld %lld\n", support::PeakResidentKiB(),
+              us(usage.ru_utime) + us(usage.ru_stime), g_loaded_ns, g_application_ns,
+              MonotonicNs());
   std::fflush(stdout);
   QCoreApplication::exit(0);
 }
@@ -98,6 +121,7 @@ class ExposeProbe : public QObject {
 
 // Runs as the application object is constructed.
 inline void ArmStartupProbe() {
+  g_application_ns = MonotonicNs();
   const char* at = std::getenv("KORVANE_PROBE_AT");
   if (at != nullptr && qstrcmp(at, "expose") == 0) {
     QCoreApplication* application = QCoreApplication::instance();
