@@ -169,12 +169,15 @@ void BuildInfo(QDialog& d, bool same_fonts) {
   memo->setGeometry(R(11, 8, 591, 371));
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The text before the font, as Korvane does it: QPlainTextEdit lays a new
+  // text out at once in its current font, and a font change only drops the
+  // layout, so in this order the hidden window loads no font of its own.
+  memo->setPlainText(QString::fromUtf8(kText));
   if (same_fonts) {
     QFont font = QApplication::font();
     font.setFamilies({"Comic Sans MS", "Comic Neue", font.family()});
     memo->setFont(font);
   }
-  memo->setPlainText(QString::fromUtf8(kText));
 }
 
 }  // namespace
