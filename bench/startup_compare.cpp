@@ -14,12 +14,11 @@
 //              exposed: mapped by the server, the Expose read by Qt;
 //   openbox    the same X server with openbox managing the windows, so that
 //              mapping goes through the window manager's frame.
-// The default is all three, 21 rounds each; a ratio to within about 1 %
-// needs a few hundred rounds on a loaded machine. For each program it prints
-// the medians of the start-up time, its quartiles, the CPU time to ready, the
-// three phases (load: exec and dynamic linking up to the program's static
-// initialisation; app: up to the application object's construction; windows:
-// from there to ready) and the peak resident memory; then Korvane's ratio to
+// The default is all three (those whose tools are installed), 21 rounds each; a ratio to within
+// about 1 % needs a few hundred rounds on a loaded machine. For each program it prints the medians
+// of the start-up time, its quartiles, the CPU time to ready, the three phases (load: exec and
+// dynamic linking up to the program's static initialisation; app: up to the application object's
+// construction; windows: from there to ready) and the peak resident memory; then Korvane's ratio to
 // each reference as the median of the rounds' ratios with its 95 % interval.
 // Every mode runs with a private runtime directory and a private session bus,
 // so the caller's desktop session plays no part and nothing is left behind.
@@ -101,7 +100,8 @@ void OnSignal(int) {
 
 // Spawns args (the program searched on PATH) with stdout on out_fd unless it
 // is -1, close_fd closed in the child unless it is -1, and stdin and stderr
-// as ours (stderr to /dev/null when quiet). Returns the process id, or -1.
+// as ours (stdout and stderr to /dev/null when quiet). Returns the process
+// id, or -1.
 pid_t Spawn(const std::vector<std::string>& args, int out_fd, int close_fd, bool quiet = false) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -110,7 +110,11 @@ pid_t Spawn(const std::vector<std::string>& args, int out_fd, int close_fd, bool
   posix_spawn_file_actions_init(&actions);
   if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
   if (close_fd >= 0) posix_spawn_file_actions_addclose(&actions, close_fd);
-  if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (quiet) {
+    if (out_fd < 0)
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -300,6 +304,20 @@ void Print(const std::string& mode, const std::vector<Program>& programs, int ru
   std::fflush(stdout);
 }
 
+// Whether a program of that name can be found on PATH.
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  std::size_t begin = 0;
+  while (begin <= dirs.size()) {
+    const std::size_t end = std::min(dirs.find(':', begin), dirs.size());
+    const std::string dir = dirs.substr(begin, end - begin);
+    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    begin = end + 1;
+  }
+  return false;
+}
+
 std::string NameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
@@ -331,9 +349,22 @@ int main(int argc, char** argv) {
     }
   }
   if (programs.size() < 2 || runs < 1) return Usage(argv[0]);
-  if (modes.empty()) modes = {"offscreen", "xvfb", "openbox"};
   for (const std::string& m : modes) {
     if (m != "offscreen" && m != "xvfb" && m != "openbox") return Usage(argv[0]);
+  }
+  if (modes.empty()) {
+    // By default, the modes whose tools are installed.
+    modes = {"offscreen"};
+    if (OnPath("Xvfb")) {
+      modes.emplace_back("xvfb");
+      if (OnPath("openbox")) {
+        modes.emplace_back("openbox");
+      } else {
+        std::printf("openbox is not installed: no run with a window manager\n");
+      }
+    } else {
+      std::printf("Xvfb is not installed: offscreen runs only\n");
+    }
   }
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
@@ -343,13 +374,18 @@ int main(int argc, char** argv) {
   setenv("XDG_RUNTIME_DIR", runtime, 1);
   unsetenv("KORVANE_PROBE_DUMP");
   unsetenv("WAYLAND_DISPLAY");
-  const std::string bus =
-      StartWithLine({"dbus-daemon", "--session", "--nofork", "--print-address=%d"}, "dbus-daemon");
-  if (bus.empty()) {
-    StopHelpers();
-    return 1;
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (OnPath("dbus-daemon")) {
+    const std::string bus = StartWithLine(
+        {"dbus-daemon", "--session", "--nofork", "--print-address=%d"}, "dbus-daemon");
+    if (bus.empty()) {
+      StopHelpers();
+      return 1;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+  } else {
+    std::printf("dbus-daemon is not installed: the programs run without a session bus\n");
   }
-  setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
 
   int rc = 0;
   bool have_x = false;
