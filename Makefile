@@ -71,8 +71,8 @@ bench: deps
 	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	QT_QPA_PLATFORM=offscreen ./build-bench/bench/bench_longinput \
 	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-	./build-bench/bench/startup_compare ./build-bench/bench/korvane_probe \
-	  ./build-bench/bench/minimal_qt 15
+	./build-bench/bench/startup_compare --runs 101 ./build-bench/bench/korvane_probe \
+	  ./build-bench/bench/same_widgets ./build-bench/bench/minimal_qt
 
 clean:
 	rm -rf $(BUILD_DIR) build-*

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QScreen>
 #include <cmath>
 #include <limits>
@@ -54,13 +56,17 @@ QWidget* MakePanel(QWidget* parent, QGroupBox*& box, const QString& name, const 
 }
 
 // The grey stroke on white at the sizes a window manager asks for, each
-// drawn for its size.
+// drawn for its size. Read as PNG by name: a reader left to find the format
+// itself (as QIcon::addFile leaves it) loads every image format plugin first
+// to ask whether it reads the file, a twentieth of the start-up.
 QIcon WindowIcon() {
   InitWindowResources();
   QIcon icon;
   for (const char* file :
        {":/korvane/korvane.png", ":/korvane/korvane-32.png", ":/korvane/korvane-48.png"}) {
-    icon.addFile(file);
+    QImageReader reader(QString::fromLatin1(file), "png");
+    reader.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
   }
   return icon;
 }

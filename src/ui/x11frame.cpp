@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "ui/placement.h"
@@ -17,12 +18,32 @@ namespace {
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
-  const Reply<xcb_intern_atom_reply_t> reply(
-      xcb_intern_atom_reply(
-          c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
-      &std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+// The atoms the frame request uses. Their requests go out together with
+// whatever else is waiting in the connection's buffer, so interning them
+// costs one round trip, once.
+struct Atoms {
+  xcb_atom_t frame_extents = XCB_ATOM_NONE;
+  xcb_atom_t request_frame_extents = XCB_ATOM_NONE;
+  xcb_atom_t supported = XCB_ATOM_NONE;
+};
+
+const Atoms& InternAtoms(xcb_connection_t* c) {
+  static const Atoms atoms = [c] {
+    const char* const names[] = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS",
+                                 "_NET_SUPPORTED"};
+    xcb_intern_atom_cookie_t cookies[std::size(names)];
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    }
+    xcb_atom_t found[std::size(names)];
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr),
+                                                 &std::free);
+      found[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    return Atoms{found[0], found[1], found[2]};
+  }();
+  return atoms;
 }
 
 // _NET_FRAME_EXTENTS: left, right, top, bottom.
@@ -42,16 +63,15 @@ bool ReadFrameExtents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prope
   return true;
 }
 
-bool ReadSupported(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wanted) {
+bool WindowManagerSupports(xcb_connection_t* c, xcb_window_t root, const Atoms& atoms) {
   const Reply<xcb_get_property_reply_t> reply(
       xcb_get_property_reply(
-          c, xcb_get_property(c, 0, root, InternAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
-          nullptr),
+          c, xcb_get_property(c, 0, root, atoms.supported, XCB_ATOM_ATOM, 0, 4096), nullptr),
       &std::free);
   if (!reply || reply->format != 32) return false;
-  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  const auto* listed = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
   const int count = xcb_get_property_value_length(reply.get()) / 4;
-  return std::find(atoms, atoms + count, wanted) != atoms + count;
+  return std::find(listed, listed + count, atoms.request_frame_extents) != listed + count;
 }
 
 }  // namespace
@@ -63,27 +83,28 @@ bool RequestX11FrameExtents(unsigned long window_id, QMargins& extents, int time
   xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
   if (c == nullptr) return false;
   const auto window = static_cast<xcb_window_t>(window_id);
-  // The program has one connection; its atoms and the window manager's
-  // answer to whether it takes the request are asked once.
-  static const xcb_atom_t frame_extents = InternAtom(c, "_NET_FRAME_EXTENTS");
-  static const xcb_atom_t request = InternAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+  // The geometry (for the root window) is asked before the atoms, so that
+  // both travel in the same round trip. The program has one connection:
+  // whether its window manager takes the request is asked once.
+  const xcb_get_geometry_cookie_t geometry_cookie = xcb_get_geometry(c, window);
+  const Atoms& atoms = InternAtoms(c);
   const Reply<xcb_get_geometry_reply_t> geometry(
-      xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
+      xcb_get_geometry_reply(c, geometry_cookie, nullptr), &std::free);
   if (!geometry) return false;
-  static const bool supported = ReadSupported(c, geometry->root, request);
+  static const bool supported = WindowManagerSupports(c, geometry->root, atoms);
   if (!supported) return false;
 
   // A window shown before still carries the extents the window manager
   // wrote then (zeros, once it was hidden): they go, so that any answer
   // that comes, zeros for an unframed window included, is the new one.
-  xcb_delete_property(c, window, frame_extents);
+  xcb_delete_property(c, window, atoms.frame_extents);
 
   xcb_client_message_event_t message;
   std::memset(&message, 0, sizeof message);
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;
   message.window = window;
-  message.type = request;
+  message.type = atoms.request_frame_extents;
   xcb_send_event(c, 0, geometry->root,
                  XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&message));
@@ -94,7 +115,7 @@ bool RequestX11FrameExtents(unsigned long window_id, QMargins& extents, int time
   QElapsedTimer clock;
   clock.start();
   do {
-    if (ReadFrameExtents(c, window, frame_extents, extents)) return true;
+    if (ReadFrameExtents(c, window, atoms.frame_extents, extents)) return true;
     QThread::usleep(500);
   } while (clock.elapsed() < timeout_ms);
   return false;
