@@ -6,6 +6,7 @@
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
 #include "ui/guard.h"
+#include "ui/placement.h"
 #include "ui/regional.h"
 #include "ui/scaling.h"
 #include "ui/waylandwindows.h"
@@ -23,6 +24,9 @@ int RunKorvane(int argc, char** argv) {
   LoadNumberFormat();
   {
     TfrmMain main_window;  // runs FormCreate: start values and the first results
+    // Its native window, still hidden; the window manager works out its
+    // frame while the info window is built.
+    AskForFrameEarly(main_window);
     TfrmInfo info_window;  // hidden until Info is pressed
     if (!IsEnding()) {
       main_window.show();

@@ -24,12 +24,18 @@ void Place(QWidget& window, const QRect& area, const QRect& bounds, const QMargi
       QRect(CentredClientPosition(area, window.size(), frame, bounds), window.size()));
 }
 
+// Set on a window whose frame was asked for before it was shown.
+constexpr char kFrameAsked[] = "korvaneFrameAsked";
+
 // The best guess of the frame before the window is mapped, in logical pixels.
 QMargins ExpectedFrame(QWidget& window) {
   QWindow* handle = window.windowHandle();
   if (handle != nullptr && !window.windowFlags().testFlag(Qt::FramelessWindowHint)) {
+    // Asked early for the first showing; asked now for every later one.
+    const bool asked = window.property(kFrameAsked).toBool() || SendX11FrameRequest(window.winId());
+    window.setProperty(kFrameAsked, false);
     QMargins device;
-    if (RequestX11FrameExtents(window.winId(), device, 200)) {
+    if (asked && AwaitX11FrameExtents(window.winId(), device, 200)) {
       const qreal ratio = handle->devicePixelRatio();
       return {qRound(device.left() / ratio), qRound(device.top() / ratio),
               qRound(device.right() / ratio), qRound(device.bottom() / ratio)};
@@ -109,6 +115,11 @@ QPoint CentredClientPosition(const QRect& area, const QSize& client, const QMarg
     top = std::max(std::min(top, bounds.bottom() + 1 - outer_height), bounds.top());
   }
   return {left + frame.left(), top + frame.top()};
+}
+
+void AskForFrameEarly(QWidget& window) {
+  if (window.windowFlags().testFlag(Qt::FramelessWindowHint)) return;
+  window.setProperty(kFrameAsked, SendX11FrameRequest(window.winId()));
 }
 
 void CentreOnShow(QWidget& window, const QShowEvent& event, const QRect& area,

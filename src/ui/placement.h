@@ -29,10 +29,17 @@ void CentreOnShow(QWidget& window, const QShowEvent& event, const QRect& area,
 QPoint CentredClientPosition(const QRect& area, const QSize& client, const QMargins& frame,
                              const QRect& bounds = {});
 
-// X11 only: the frame extents that the window manager will give a created
-// window that is not mapped yet (_NET_REQUEST_FRAME_EXTENTS), waiting at
-// most timeout_ms for the answer. Device pixels; false on other platforms,
-// without support by the window manager or without an answer in time.
-bool RequestX11FrameExtents(unsigned long window_id, QMargins& extents, int timeout_ms);
+// Creates the window's native window now, still hidden, and asks the window
+// manager for its frame, so that the answer is in when the window is first
+// shown: the time it takes is spent while the program builds on. Nothing
+// where the platform has no such request.
+void AskForFrameEarly(QWidget& window);
+
+// X11 only: asks the window manager for the frame extents that it will give
+// a created window that is not mapped yet (_NET_REQUEST_FRAME_EXTENTS);
+// false on other platforms and where the window manager does not take the
+// request. Then waits at most timeout_ms for the answer, in device pixels.
+bool SendX11FrameRequest(unsigned long window_id);
+bool AwaitX11FrameExtents(unsigned long window_id, QMargins& extents, int timeout_ms);
 
 }  // namespace korvane

@@ -76,11 +76,20 @@ bool WindowManagerSupports(xcb_connection_t* c, xcb_window_t root, const Atoms& 
 
 }  // namespace
 
-bool RequestX11FrameExtents(unsigned long window_id, QMargins& extents, int timeout_ms) {
-  // The offscreen platform answers for X11 too, without a connection.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+namespace {
+
+// The connection, on the xcb platform only: the offscreen platform answers
+// for X11 too, without one.
+xcb_connection_t* Connection() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+}  // namespace
+
+bool SendX11FrameRequest(unsigned long window_id) {
+  xcb_connection_t* c = Connection();
   if (c == nullptr) return false;
   const auto window = static_cast<xcb_window_t>(window_id);
   // The geometry (for the root window) is asked before the atoms, so that
@@ -109,7 +118,14 @@ bool RequestX11FrameExtents(unsigned long window_id, QMargins& extents, int time
                  XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&message));
   xcb_flush(c);
+  return true;
+}
 
+bool AwaitX11FrameExtents(unsigned long window_id, QMargins& extents, int timeout_ms) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) return false;
+  const auto window = static_cast<xcb_window_t>(window_id);
+  const Atoms& atoms = InternAtoms(c);
   // Qt's event reader thread owns the connection's event queue, so the
   // answer is polled with round trips rather than awaited as an event.
   QElapsedTimer clock;
