@@ -103,7 +103,7 @@ void TestFrmInfo::windowLayout_data() {
   QTest::addColumn<QSize>("client");
   QTest::addColumn<QRect>("memo");
   // 614 x 395 -> 491.2, 316; 11, 8, 591 x 371 -> 8.8, 6.4, 472.8, 296.8
-  QTest::newRow("96ppi_scaled_by_0.8") << 96.0 << QSize(491, 316) << QRect(9, 6, 473, 297);
+  QTest::newRow("96ppi_scaled_by_0_8") << 96.0 << QSize(491, 316) << QRect(9, 6, 473, 297);
   QTest::newRow("120ppi_design_values") << 120.0 << QSize(614, 395) << QRect(11, 8, 591, 371);
 }
 

@@ -220,7 +220,7 @@ void TestFrmMain::CheckLayout(const LayoutFacts& facts) {
 void TestFrmMain::layout_data() {
   QTest::addColumn<double>("ppi");
   QTest::addColumn<LayoutFacts>("facts");
-  QTest::newRow("96ppi_scaled_by_0.8") << 96.0 << kAt96;
+  QTest::newRow("96ppi_scaled_by_0_8") << 96.0 << kAt96;
   QTest::newRow("120ppi_design_values") << 120.0 << kAt120;
 }
 

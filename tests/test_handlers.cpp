@@ -184,22 +184,22 @@ void TestHandlers::dipole_data() {
   QTest::addColumn<QString>("frequency");
   QTest::addColumn<QString>("length");
 
-  QTest::newRow("14MHz_velocity_100") << "100"
+  QTest::newRow("14mhz_velocity_100") << "100"
                                       << "14"
                                       << "10.707";
-  QTest::newRow("7MHz_velocity_97") << "97"
+  QTest::newRow("7mhz_velocity_97") << "97"
                                     << "7"
                                     << "20.771";
   // "3.70": the start text is 3.7, and only a change of the text computes.
-  QTest::newRow("3.7MHz_velocity_66_not_listed") << "66"
+  QTest::newRow("3_7mhz_velocity_66_not_listed") << "66"
                                                  << "3.70"
                                                  << "26.738";
-  QTest::newRow("3.7MHz_velocity_0") << "0"
+  QTest::newRow("3_7mhz_velocity_0") << "0"
                                      << "3.70"
                                      << "0.000";
-  QTest::newRow("-7MHz_negative_length") << "97"
-                                         << "-7"
-                                         << "-20.771";
+  QTest::newRow("minus_7mhz_negative_length") << "97"
+                                              << "-7"
+                                              << "-20.771";
   QTest::newRow("velocity_inf") << "inf"
                                 << "7"
                                 << "+Inf";
@@ -318,13 +318,13 @@ void TestHandlers::dipoleTypedKeyByKey_data() {
   QTest::addColumn<QString>("length");
 
   // "0" and "0." are both zero.
-  QTest::newRow("point_sep_0.5") << QChar('.') << QChar(',') << "0.5"
+  QTest::newRow("point_sep_0_5") << QChar('.') << QChar(',') << "0.5"
                                  << QStringList{kZeroDivide, kZeroDivide} << "290.798";
   // "3" computes; "3." and "3.7" are refused by the separator check.
-  QTest::newRow("comma_sep_3.7_with_point")
+  QTest::newRow("comma_sep_3_7_with_point")
       << QChar(',') << QChar('.') << "3.7" << QStringList{kSeparatorNotice, kSeparatorNotice}
       << "48,466";
-  QTest::newRow("comma_sep_3,7") << QChar(',') << QChar('.') << "3,7" << QStringList() << "39,297";
+  QTest::newRow("comma_sep_3_7") << QChar(',') << QChar('.') << "3,7" << QStringList() << "39,297";
 }
 
 void TestHandlers::dipoleTypedKeyByKey() {
@@ -359,27 +359,27 @@ void TestHandlers::multiband_data() {
                                       << ""
                                       << "1.4"
                                       << "76.1";
-  QTest::newRow("14MHz_1.4mm") << "14"
+  QTest::newRow("14mhz_1_4mm") << "14"
                                << ""
                                << "1.4"
                                << "55.7";
-  QTest::newRow("3.7MHz_2mm") << "3.7"
+  QTest::newRow("3_7mhz_2mm") << "3.7"
                               << ""
                               << "2"
                               << "124.6";
-  QTest::newRow("28.5MHz_1mm") << "28.5"
+  QTest::newRow("28_5mhz_1mm") << "28.5"
                                << ""
                                << "1"
                                << "33.5";
-  QTest::newRow("1.8MHz_1.4mm") << "1.8"
+  QTest::newRow("1_8mhz_1_4mm") << "1.8"
                                 << ""
                                 << "1.4"
                                 << "143.1";
-  QTest::newRow("-7.1MHz_-1.4mm_both_negative") << "-7.1"
-                                                << ""
-                                                << "-1.4"
-                                                << "-76.1";
-  QTest::newRow("7.1MHz_gauge_16") << "7.1"
+  QTest::newRow("minus_7_1mhz_minus_1_4mm_both_negative") << "-7.1"
+                                                          << ""
+                                                          << "-1.4"
+                                                          << "-76.1";
+  QTest::newRow("7_1mhz_gauge_16") << "7.1"
                                    << "16"
                                    << "1.290"
                                    << "72.8";
@@ -463,56 +463,56 @@ void TestHandlers::bandwidth_data() {
                                       << "1.4"
                                       << "1.01086957"
                                       << "178.8";
-  QTest::newRow("F1_equals_F2") << "50"
+  QTest::newRow("f1_equals_f2") << "50"
                                 << "3.68"
                                 << "3.68"
                                 << ""
                                 << "1.4"
                                 << "1.00000000"
                                 << "173.8";
-  QTest::newRow("7_7.3MHz") << "50"
+  QTest::newRow("7_7_3mhz") << "50"
                             << "7"
                             << "7.3"
                             << ""
                             << "1.4"
                             << "1.04285714"
                             << "147.6";
-  QTest::newRow("7_7.7MHz") << "50"
+  QTest::newRow("7_7_7mhz") << "50"
                             << "7"
                             << "7.7"
                             << ""
                             << "1.4"
                             << "1.10000000"
                             << "191.9";
-  QTest::newRow("Z75_14_14.35MHz_2mm") << "75"
+  QTest::newRow("z75_14_14_35mhz_2mm") << "75"
                                        << "14"
                                        << "14.35"
                                        << ""
                                        << "2"
                                        << "1.02500000"
                                        << "167.5";
-  QTest::newRow("F2_below_F1") << "50"
+  QTest::newRow("f2_below_f1") << "50"
                                << "3.72"
                                << "3.68"
                                << ""
                                << "1.4"
                                << "0.98924731"
                                << "168.5";
-  QTest::newRow("ratio_1.4_above_label_limit") << "50"
+  QTest::newRow("ratio_1_4_above_label_limit") << "50"
                                                << "3.5"
                                                << "4.9"
                                                << ""
                                                << "1.4"
                                                << "1.40000000"
                                                << "3792.2";
-  QTest::newRow("Z0") << "0"
+  QTest::newRow("z0") << "0"
                       << "3.68"
                       << "3.72"
                       << ""
                       << "1.4"
                       << "1.01086957"
                       << "46.9";
-  QTest::newRow("Z-17.75_impedance_factor_zero") << "-17.75"
+  QTest::newRow("z_17_75_impedance_factor_zero") << "-17.75"
                                                  << "3.68"
                                                  << "3.72"
                                                  << ""
@@ -563,15 +563,15 @@ void TestHandlers::bandwidthFailures_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("ratio");  // kOld: not written
 
-  QTest::newRow("F1_zero") << "50"
+  QTest::newRow("f1_zero") << "50"
                            << "0"
                            << "3.72"
                            << "1.4" << kZeroDivide << kOld;
-  QTest::newRow("F1_and_F2_zero") << "50"
+  QTest::newRow("f1_and_f2_zero") << "50"
                                   << "0"
                                   << "0"
                                   << "1.4" << kInvalidOp << kOld;
-  QTest::newRow("F2_converted_before_F1") << "50"
+  QTest::newRow("f2_converted_before_f1") << "50"
                                           << "3..68"
                                           << "3..72"
                                           << "1.4" << InvalidFloat("3..72") << kOld;
@@ -579,11 +579,11 @@ void TestHandlers::bandwidthFailures_data() {
                                     << "3.68"
                                     << "3.72"
                                     << "1,4" << InvalidFloat("1,4") << kOld;
-  QTest::newRow("F2_zero_ratio_then_log_of_zero") << "50"
+  QTest::newRow("f2_zero_ratio_then_log_of_zero") << "50"
                                                   << "3.68"
                                                   << "0"
                                                   << "1.4" << kZeroDivide << "0.00000000";
-  QTest::newRow("F1_1_F2_70_ratio_then_exp_overflow") << "50"
+  QTest::newRow("f1_1_f2_70_ratio_then_exp_overflow") << "50"
                                                       << "1"
                                                       << "70"
                                                       << "1.4" << kOverflow << "70.00000000";

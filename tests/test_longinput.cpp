@@ -196,36 +196,36 @@ void TestLongInput::keysMatchQLineEdit_data() {
   QTest::addColumn<QString>("script");
   const QString long_text = "7.1 MHz, 14.2 MHz and 21.3 MHz on one wire, fed at 50 Ohm";
   QTest::newRow("arrows") << "hello world" << 5 << "L L R Home R End L";
-  QTest::newRow("shift arrows grow and shrink") << "hello world" << 3 << "S-R S-R S-L S-L S-L";
-  QTest::newRow("arrows on a selection") << "hello world" << 2 << "S-R S-R R S-L S-L L";
-  QTest::newRow("words and separators")
+  QTest::newRow("shift_arrows_grow_and_shrink") << "hello world" << 3 << "S-R S-R S-L S-L S-L";
+  QTest::newRow("arrows_on_a_selection") << "hello world" << 2 << "S-R S-R R S-L S-L L";
+  QTest::newRow("words_and_separators")
       << "ab, cd;ef  gh.." << 0 << "C-R C-R C-R C-R C-R C-L C-L C-L C-L";
-  QTest::newRow("select words") << "3.7 MHz, 14.2" << 0 << "CS-R CS-R CS-L C-R CS-R";
-  QTest::newRow("shift home and end") << "hello world" << 4 << "S-End S-Home S-Home";
-  QTest::newRow("backspace and delete") << "hello world" << 5 << "BS BS Del Del Home Del End BS";
-  QTest::newRow("word deletion") << "one two three" << 7 << "C-BS C-Del C-BS";
-  QTest::newRow("surrogate pair") << QString::fromUtf8(
+  QTest::newRow("select_words") << "3.7 MHz, 14.2" << 0 << "CS-R CS-R CS-L C-R CS-R";
+  QTest::newRow("shift_home_and_end") << "hello world" << 4 << "S-End S-Home S-Home";
+  QTest::newRow("backspace_and_delete") << "hello world" << 5 << "BS BS Del Del Home Del End BS";
+  QTest::newRow("word_deletion") << "one two three" << 7 << "C-BS C-Del C-BS";
+  QTest::newRow("surrogate_pair") << QString::fromUtf8(
                                          "a\xF0\x9F\x98\x80"
                                          "b")
                                   << 0 << "R R L BS End BS BS";
-  QTest::newRow("combining mark") << QString::fromUtf8(
+  QTest::newRow("combining_mark") << QString::fromUtf8(
                                          "e\xCC\x81"
                                          "f")
                                   << 0 << "R R L Del";
-  QTest::newRow("line break shown as a space") << "1\r\n2 3" << 0 << "C-R C-R R R";
-  QTest::newRow("typing over a selection") << "hello world" << 0 << "S-R S-R t:xy End t:z";
-  QTest::newRow("copy and paste") << "12.5" << 1 << "all copy End paste paste";
-  QTest::newRow("cut and paste") << "abcdef" << 1 << "S-R S-R cut End paste";
-  QTest::newRow("undo a run of typing") << "7.1" << 3 << "t:23 undo";
-  QTest::newRow("undo a run of backspaces") << "7.12345" << 7 << "BS BS BS undo";
-  QTest::newRow("undo stops at a move") << "7.1" << 3 << "t:9 Home t:0 undo undo";
-  QTest::newRow("undo typing over a selection") << "hello" << 1 << "S-R S-R t:ab undo";
-  QTest::newRow("undo a cut and the typing after it") << "hello" << 1 << "S-R S-R cut t:x undo";
-  QTest::newRow("undo a deleted selection and backspaces")
+  QTest::newRow("line_break_shown_as_a_space") << "1\r\n2 3" << 0 << "C-R C-R R R";
+  QTest::newRow("typing_over_a_selection") << "hello world" << 0 << "S-R S-R t:xy End t:z";
+  QTest::newRow("copy_and_paste") << "12.5" << 1 << "all copy End paste paste";
+  QTest::newRow("cut_and_paste") << "abcdef" << 1 << "S-R S-R cut End paste";
+  QTest::newRow("undo_a_run_of_typing") << "7.1" << 3 << "t:23 undo";
+  QTest::newRow("undo_a_run_of_backspaces") << "7.12345" << 7 << "BS BS BS undo";
+  QTest::newRow("undo_stops_at_a_move") << "7.1" << 3 << "t:9 Home t:0 undo undo";
+  QTest::newRow("undo_typing_over_a_selection") << "hello" << 1 << "S-R S-R t:ab undo";
+  QTest::newRow("undo_a_cut_and_the_typing_after_it") << "hello" << 1 << "S-R S-R cut t:x undo";
+  QTest::newRow("undo_a_deleted_selection_and_backspaces")
       << "hello world" << 6 << "S-End BS BS BS undo";
-  QTest::newRow("undo a paste") << "1" << 1 << "S-Home copy End paste paste undo";
+  QTest::newRow("undo_a_paste") << "1" << 1 << "S-Home copy End paste paste undo";
   QTest::newRow("redo") << "7.1" << 3 << "t:23 BS undo undo redo";
-  QTest::newRow("scrolled text") << long_text << 0 << "End C-L C-L S-Home Home R R";
+  QTest::newRow("scrolled_text") << long_text << 0 << "End C-L C-L S-Home Home R R";
 }
 
 void TestLongInput::keysMatchQLineEdit() {
@@ -264,35 +264,35 @@ void TestLongInput::mouseMatchesQLineEdit_data() {
   const QString scrolled = "3.5 3.6 3.7 3.8 3.9 4.0 7.0 7.1 7.2 14.0 14.1 14.2 14.3 21.0";
   const QString longer = scrolled.repeated(80).left(5000);
   for (const int x : {1, 9, 33, 60, 150, 195}) {
-    QTest::addRow("click at %d", x) << words << 0 << ""
+    QTest::addRow("click_at_%d", x) << words << 0 << ""
                                     << "click" << x;
-    QTest::addRow("double click at %d", x) << words << 0 << ""
+    QTest::addRow("double_click_at_%d", x) << words << 0 << ""
                                            << "double" << x;
-    QTest::addRow("click at %d, scrolled to the end", x) << scrolled << -1 << ""
-                                                         << "click" << x;
+    QTest::addRow("click_at_%d_scrolled_to_the_end", x) << scrolled << -1 << ""
+                                                        << "click" << x;
     // The end stays at the right edge as the text gets shorter.
-    QTest::addRow("click at %d, after deleting at the end", x)
+    QTest::addRow("click_at_%d_after_deleting_at_the_end", x)
         << scrolled << -1 << "BS BS BS BS BS BS"
         << "click" << x;
-    QTest::addRow("click at %d, after moving left", x)
+    QTest::addRow("click_at_%d_after_moving_left", x)
         << scrolled << -1 << QString("C-L ").repeated(30) << "click" << x;
     // Longer than a slice (2,048 characters) the field lays out a piece of
     // the text from a whole pixel, where QLineEdit has it at a fraction:
     // the characters stand up to a pixel apart, so a click on the edge
     // between two may take the other one.
-    QTest::addRow("click at %d, 5,000 characters, cursor in the middle", x) << longer << 2500 << ""
-                                                                            << "click" << x;
-    QTest::addRow("click at %d, 5,000 characters, cursor at the end", x) << longer << -1 << ""
-                                                                         << "click" << x;
-    QTest::addRow("click at %d, 5,000 characters, moved past the first slice", x)
+    QTest::addRow("click_at_%d_5_000_characters_cursor_in_the_middle", x) << longer << 2500 << ""
+                                                                          << "click" << x;
+    QTest::addRow("click_at_%d_5_000_characters_cursor_at_the_end", x) << longer << -1 << ""
+                                                                       << "click" << x;
+    QTest::addRow("click_at_%d_5_000_characters_moved_past_the_first_slice", x)
         << longer << 2040 << QString("R ").repeated(12) << "click" << x;
   }
-  QTest::newRow("shift click extends") << words << 3 << ""
+  QTest::newRow("shift_click_extends") << words << 3 << ""
                                        << "shift" << 100;
-  QTest::newRow("triple click selects all") << words << 0 << ""
+  QTest::newRow("triple_click_selects_all") << words << 0 << ""
                                             << "triple" << 50;
-  QTest::newRow("double click, scrolled") << scrolled << -1 << ""
-                                          << "double" << 120;
+  QTest::newRow("double_click_scrolled") << scrolled << -1 << ""
+                                         << "double" << 120;
 }
 
 void TestLongInput::mouseMatchesQLineEdit() {
@@ -349,7 +349,7 @@ void TestLongInput::contextMenuMatchesQLineEdit_data() {
                           << "Delete";
   QTest::newRow("undo") << "14.2" << 4 << "t:56"
                         << "&Undo";
-  QTest::newRow("select all") << "14.2 MHz" << 3 << ""
+  QTest::newRow("select_all") << "14.2 MHz" << 3 << ""
                               << "Select All";
 }
 
@@ -524,11 +524,11 @@ void TestLongInput::boxStaysOnScreen_data() {
   QTest::addColumn<bool>("error");  // the error dialog, or else the notice box
   QTest::addColumn<qsizetype>("length");
   QTest::addColumn<bool>("view");  // the scrollable view of the whole message
-  QTest::newRow("error, 12 digits") << true << qsizetype{12} << false;
-  QTest::newRow("error, 10,000 digits") << true << qsizetype{10'000} << true;
-  QTest::newRow("error, 1 MB") << true << qsizetype{1'000'000} << true;
-  QTest::newRow("error, 3 MB") << true << qsizetype{3'000'000} << true;
-  QTest::newRow("notice, 10,000 characters") << false << qsizetype{10'000} << true;
+  QTest::newRow("error_12_digits") << true << qsizetype{12} << false;
+  QTest::newRow("error_10_000_digits") << true << qsizetype{10'000} << true;
+  QTest::newRow("error_1_mb") << true << qsizetype{1'000'000} << true;
+  QTest::newRow("error_3_mb") << true << qsizetype{3'000'000} << true;
+  QTest::newRow("notice_10_000_characters") << false << qsizetype{10'000} << true;
 }
 
 void TestLongInput::boxStaysOnScreen() {
@@ -595,15 +595,15 @@ void TestLongInput::boxStaysOnScreen() {
 void TestLongInput::userTextIsIsolated_data() {
   QTest::addColumn<QString>("user");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("right-to-left override") << "12\u202E34"
+  QTest::newRow("right_to_left_override") << "12\u202E34"
                                           << "12\u202E34";
-  QTest::newRow("pop isolate with nothing open") << "1\u2069\u202E2"
+  QTest::newRow("pop_isolate_with_nothing_open") << "1\u2069\u202E2"
                                                  << "1\uFFFD\u202E2";
-  QTest::newRow("isolate left open") << "\u20671"
+  QTest::newRow("isolate_left_open") << "\u20671"
                                      << "\u20671\u2069";
-  QTest::newRow("line break and tab") << "1\r\n2\t3"
+  QTest::newRow("line_break_and_tab") << "1\r\n2\t3"
                                       << "1  2 3";
-  QTest::newRow("double quote") << "1\"2"
+  QTest::newRow("double_quote") << "1\"2"
                                 << "1\"2";
 }
 

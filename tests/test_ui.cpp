@@ -230,9 +230,9 @@ void TestUi::dismissingReturns_data() {
   const Answer close_box = [](QWidget* modal) { modal->close(); };
   for (const bool error : {true, false}) {
     const char* box = error ? "error_dialog" : "notice_box";
-    QTest::addRow("%s_OK", box) << error << ok;
-    QTest::addRow("%s_Enter", box) << error << enter;
-    QTest::addRow("%s_Escape", box) << error << escape;
+    QTest::addRow("%s_ok", box) << error << ok;
+    QTest::addRow("%s_enter", box) << error << enter;
+    QTest::addRow("%s_escape", box) << error << escape;
     QTest::addRow("%s_close_box", box) << error << close_box;
   }
 }
@@ -286,10 +286,10 @@ void TestUi::guardReportsEveryEscapingError_data() {
   QTest::addColumn<QString>("firstLine");  // null: any message
 
   using Scenario = std::function<void()>;
-  QTest::newRow("EZeroDivide") << Scenario([] {
+  QTest::newRow("e_zero_divide") << Scenario([] {
     korvane::Guarded([] { throw korvane::EZeroDivide(); });
   }) << "Floating point division by zero.";
-  QTest::newRow("EConvertError") << Scenario([] {
+  QTest::newRow("e_convert_error") << Scenario([] {
     korvane::Guarded([] { throw korvane::EConvertError("\"x\" is an invalid float"); });
   }) << "\"x\" is an invalid float.";
   QTest::newRow("std_runtime_error")
