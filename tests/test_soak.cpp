@@ -3,6 +3,8 @@
 // error dialog and notice answered by OK.
 //   KORVANE_SOAK_SEED    seed of the stream (default 20261216)
 //   KORVANE_SOAK_EVENTS  number of events (default 20000)
+// Every requested event runs: a stream cut short by a clock would pass having
+// tested less than was asked. CTest's timeout bounds the run in CI.
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -84,7 +86,7 @@ void SoakTest::randomStream() {
   constexpr quint32 kWarmUp = 1000;
   long peak_after_warm_up = 0;
   quint32 done = 0;
-  for (; done < events && clock.elapsed() < 240000; ++done) {
+  for (; done < events; ++done) {
     if (done == kWarmUp) peak_after_warm_up = support::PeakResidentKiB();
     std::feclearexcept(FE_ALL_EXCEPT);
     const QStringList before = snapshot();
@@ -148,7 +150,7 @@ void SoakTest::randomStream() {
   qInfo("%u events in %lld ms, %lld dialogs, peak RSS %ld KiB after %u, %ld KiB at the end", done,
         clock.elapsed(), static_cast<long long>(answerer.Answered()), peak_after_warm_up, kWarmUp,
         peak_at_end);
-  QVERIFY(done > kWarmUp);
+  QVERIFY2(done > kWarmUp, "KORVANE_SOAK_EVENTS must exceed the warm-up of 1000 events");
 #if defined(__SANITIZE_ADDRESS__)
   // AddressSanitizer keeps freed memory in quarantine, so the resident set
   // grows without a leak; LeakSanitizer checks for leaks there instead.
