@@ -81,6 +81,17 @@ struct ShownWindow {
   korvane::TfrmMain window;
 };
 
+// Qt's own line edit, shown and holding the long text: the yardstick.
+struct ShownQLineEdit {
+  explicit ShownQLineEdit(benchmark::State& state) {
+    field.setMaxLength(std::numeric_limits<int>::max());
+    field.show();
+    if (!QTest::qWaitForWindowActive(&field)) state.SkipWithError("not shown");
+    field.setText(Digits(g_chars));
+  }
+  QLineEdit field;
+};
+
 // A paste into "Frequency", which runs no calculation, and the repaint.
 void BM_PasteIntoField(benchmark::State& state) {
   ShownWindow shown(state);
@@ -121,12 +132,8 @@ void BM_KeystrokeInField(benchmark::State& state) {
 }
 
 void BM_KeystrokeInQLineEdit(benchmark::State& state) {
-  QLineEdit field;
-  field.setMaxLength(std::numeric_limits<int>::max());
-  field.show();
-  if (!QTest::qWaitForWindowActive(&field)) state.SkipWithError("not shown");
-  field.setText(Digits(g_chars));
-  Keystrokes(state, field);
+  ShownQLineEdit shown(state);
+  Keystrokes(state, shown.field);
   CountPeak(state);
 }
 
@@ -180,12 +187,8 @@ void BM_IdleFocusedField(benchmark::State& state) {
 }
 
 void BM_IdleFocusedQLineEdit(benchmark::State& state) {
-  QLineEdit field;
-  field.setMaxLength(std::numeric_limits<int>::max());
-  field.show();
-  if (!QTest::qWaitForWindowActive(&field)) state.SkipWithError("not shown");
-  field.setText(Digits(g_chars));
-  IdleFocused(state, field);
+  ShownQLineEdit shown(state);
+  IdleFocused(state, shown.field);
   CountPeak(state);
 }
 

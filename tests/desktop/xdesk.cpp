@@ -220,36 +220,30 @@ xcb_window_t XDesk::InputFocus() const {
   return reply ? reply->focus : xcb_window_t{XCB_NONE};
 }
 
-void XDesk::RequestState(xcb_window_t window, bool add, const char* first, const char* second) {
+void XDesk::SendToWindowManager(xcb_window_t window, const char* type,
+                                std::array<uint32_t, 5> data) {
   xcb_client_message_event_t message;
   std::memset(&message, 0, sizeof message);
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;
   message.window = window;
-  message.type = Atom("_NET_WM_STATE");
-  message.data.data32[0] = add ? 1 : 0;
-  message.data.data32[1] = Atom(first);
-  message.data.data32[2] = second != nullptr ? Atom(second) : 0;
-  message.data.data32[3] = 2;  // source: a pager, as a user's own request
+  message.type = Atom(type);
+  std::copy(data.begin(), data.end(), message.data.data32);
   xcb_send_event(connection_, 0, root_,
                  XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&message));
   xcb_flush(connection_);
 }
 
+// The source 2 marks a pager's request, which window managers treat as the
+// user's own.
+void XDesk::RequestState(xcb_window_t window, bool add, const char* first, const char* second) {
+  SendToWindowManager(window, "_NET_WM_STATE",
+                      {add ? 1U : 0U, Atom(first), second != nullptr ? Atom(second) : 0U, 2U, 0U});
+}
+
 void XDesk::RequestClose(xcb_window_t window) {
-  xcb_client_message_event_t message;
-  std::memset(&message, 0, sizeof message);
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = window;
-  message.type = Atom("_NET_CLOSE_WINDOW");
-  message.data.data32[0] = XCB_CURRENT_TIME;
-  message.data.data32[1] = 2;  // source: a pager
-  xcb_send_event(connection_, 0, root_,
-                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                 reinterpret_cast<const char*>(&message));
-  xcb_flush(connection_);
+  SendToWindowManager(window, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, 2U, 0U, 0U, 0U});
 }
 
 XDesk::FrameTrack& XDesk::Track(xcb_window_t window) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -78,6 +79,8 @@ class XDesk {
 
  private:
   xcb_atom_t Atom(const char* name) const;
+  // A client message about window to the window manager, through the root.
+  void SendToWindowManager(xcb_window_t window, const char* type, std::array<uint32_t, 5> data);
   std::vector<uint32_t> Cardinals(xcb_window_t window, const char* property, xcb_atom_t type,
                                   uint32_t max_items = 1u << 20) const;
 
