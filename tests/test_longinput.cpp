@@ -167,6 +167,7 @@ class TestLongInput : public QObject {
   void bigInsertIsOneStepOfLongMode();
   void undoReachesAnEarlierLongMode();
   void inputMethodSeesTextNearCursor();
+  void cursorRectangleBeforeFirstPaint();
   // The message boxes.
   void boxStaysOnScreen_data();
   void boxStaysOnScreen();
@@ -516,6 +517,20 @@ void TestLongInput::inputMethodSeesTextNearCursor() {
   QCOMPARE(around.mid(cursor), text.mid(25'100, around.size() - cursor));
   QCOMPARE(around.left(cursor).right(100), text.mid(25'000, 100));
   QCOMPARE(cursor - anchor, 100);
+}
+
+// An input method or a screen reader may ask where the cursor is before the
+// field has painted in long mode: nothing is laid out yet.
+void TestLongInput::cursorRectangleBeforeFirstPaint() {
+  TLongLineEdit edit;
+  edit.resize(200, 30);
+  edit.AssignText(Digits(50'000));
+  edit.setCursorPosition(0);
+  const QRect rect = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  QVERIFY2(
+      edit.rect().intersects(rect),
+      qPrintable(
+          QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())));
 }
 
 // --- The message boxes ---------------------------------------------------------------

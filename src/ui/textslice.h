@@ -40,8 +40,12 @@ class TextSlice {
   // The position nearest to x, by the last scroll (as QLineEdit hit-tests
   // with the scroll of its last paint).
   qsizetype PositionAt(QStringView text, int x);
-  // Whether pos lies in the slice, and the x of the cursor there.
-  bool Contains(qsizetype pos) const { return pos >= start_ && pos <= start_ + length_; }
+  // Whether pos lies in a slice that has been laid out, and the x of the
+  // cursor there. Before the first layout nothing is contained: the field
+  // may be asked for its cursor before it has painted.
+  bool Contains(qsizetype pos) const {
+    return layout_.lineCount() > 0 && pos >= start_ && pos <= start_ + length_;
+  }
   qreal CursorX(qsizetype pos) const;
 
   // Draws the text with [selection_start, selection_end) highlighted and,
