@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 #include "numeric/errors.h"
 #include "ui/dialogs.h"
@@ -35,23 +36,17 @@ GuardFrame::~GuardFrame() { g_top = enclosing_; }
 
 void GuardFrame::Finish() noexcept {
   if (!handed_back_) return;
-  std::exception_ptr error = std::move(handed_back_);
-  handed_back_ = nullptr;
-  if (enclosing_ != nullptr) {
-    if (!enclosing_->handed_back_) enclosing_->handed_back_ = std::move(error);
-    return;
+  std::exception_ptr error = std::exchange(handed_back_, nullptr);
+  if (enclosing_ == nullptr) {
+    Report(error);
+  } else if (!enclosing_->handed_back_) {
+    enclosing_->handed_back_ = std::move(error);
   }
-  Report(error);
 }
 
 void GuardFrame::Fail() noexcept {
-  std::exception_ptr error = handed_back_ ? std::move(handed_back_) : std::current_exception();
-  handed_back_ = nullptr;
-  if (enclosing_ != nullptr) {
-    if (!enclosing_->handed_back_) enclosing_->handed_back_ = std::move(error);
-    return;
-  }
-  Report(error);
+  if (!handed_back_) handed_back_ = std::current_exception();
+  Finish();
 }
 
 }  // namespace detail
@@ -62,9 +57,7 @@ EventLoopScope::~EventLoopScope() { g_top = saved_; }
 
 void RethrowHandedBackError() {
   if (g_top == nullptr || !g_top->handed_back_) return;
-  std::exception_ptr error = std::move(g_top->handed_back_);
-  g_top->handed_back_ = nullptr;
-  std::rethrow_exception(error);
+  std::rethrow_exception(std::exchange(g_top->handed_back_, nullptr));
 }
 
 }  // namespace korvane

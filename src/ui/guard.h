@@ -20,7 +20,6 @@
 
 namespace korvane {
 
-class EventLoopScope;
 void RethrowHandedBackError();
 
 namespace detail {
@@ -41,7 +40,6 @@ class GuardFrame {
   void Fail() noexcept;
 
  private:
-  friend class korvane::EventLoopScope;
   friend void korvane::RethrowHandedBackError();
   GuardFrame* enclosing_;
   std::exception_ptr handed_back_;
