@@ -4,7 +4,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QLineEdit>

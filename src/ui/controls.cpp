@@ -1,10 +1,8 @@
 #include "ui/controls.h"
 
-#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <limits>
 
 #include "ui/accessibility.h"
 #include "ui/ending.h"
@@ -36,7 +34,6 @@ TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& 
   setAccessibleName(caption);
   label_->setObjectName(name + "Label");
   label_->setBuddy(this);
-  setMaxLength(std::numeric_limits<int>::max());  // no length limit
   if (kind == FieldKind::kResult) {
     setEnabled(false);
     setFocusPolicy(Qt::NoFocus);
@@ -74,7 +71,6 @@ TComboBox::TComboBox(QWidget* parent, const QString& name, QLabel* caption,
   // Connected after the items are in: building the box raises nothing.
   connect(this, &QComboBox::currentTextChanged, this, &TComboBox::TextChanged);
   connect(this, &QComboBox::activated, this, &TComboBox::Activated);
-  lineEdit()->setMaxLength(std::numeric_limits<int>::max());
 }
 
 void TComboBox::showPopup() {
