@@ -1,5 +1,6 @@
 #include "numeric/numbertext.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -151,7 +152,6 @@ class SignificantDigits {
       m_ = m_ * 10U + static_cast<std::uint64_t>(digit);
       return;
     }
-    ++dropped_;
     if (count_ == kParseDigits + 1) {
       rounding_ = digit;
     } else if (digit != 0) {
@@ -161,7 +161,7 @@ class SignificantDigits {
 
   // The rounded integer times 10^exp10.
   Decimal Rounded(int exp10) const {
-    Decimal r{m_, exp10 + dropped_};
+    Decimal r{m_, exp10 + std::max(0, count_ - kParseDigits)};
     if (rounding_ > 5 || (rounding_ == 5 && (sticky_ || (m_ & 1U) != 0U))) {
       ++r.m;
       if (r.m == Pow10(kParseDigits)) {  // 999...9 rounded up: one digit more
@@ -175,7 +175,6 @@ class SignificantDigits {
  private:
   std::uint64_t m_ = 0;
   int count_ = 0;        // significant digits so far
-  int dropped_ = 0;      // digits past the 19th
   int rounding_ = 0;     // the 20th digit
   bool sticky_ = false;  // a nonzero digit after the 20th
 };
