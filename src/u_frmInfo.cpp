@@ -86,14 +86,8 @@ void TfrmInfo::keyPressEvent(QKeyEvent* event) {
 
 void TfrmInfo::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  // Centred at every opening; the user may have dragged it elsewhere. Shown
-  // otherwise than by OpenOver, it centres over the window it opens from.
-  QRect area = centre_area_;
-  if (!area.isValid()) {
-    const QWidget* from = QApplication::activeWindow();
-    if (from != nullptr && from != this) area = from->frameGeometry();
-  }
-  if (area.isValid()) CentreOnShow(*this, *event, area);
+  // Centred at every opening; the user may have dragged it elsewhere.
+  if (centre_area_.isValid()) CentreOnShow(*this, *event, centre_area_);
   Memo1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
