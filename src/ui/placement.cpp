@@ -7,6 +7,8 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "ui/x11frame.h"
+
 namespace korvane {
 namespace {
 

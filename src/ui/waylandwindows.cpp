@@ -135,9 +135,9 @@ class TTitleBar : public QWidget {
   QWidget& window_;
 };
 
-}  // namespace
-
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+}  // namespace
 
 void KeepFixedSizesOnWayland() {
   if (!OnWayland()) return;
@@ -161,7 +161,7 @@ void UseOwnTitleBarOnWayland(QWidget& window, TitleButtons buttons) {
       if (child != bar) child->move(child->pos() + QPoint(0, bar_height));
     }
   }
-  if (HasFixedSize(window) && window.maximumWidth() != QWIDGETSIZE_MAX) {
+  if (HasFixedSize(window)) {
     window.setFixedSize(window.maximumWidth(), window.maximumHeight() + bar_height);
   }
   bar->setGeometry(0, 0, window.width(), bar_height);

@@ -18,8 +18,6 @@ class QWidget;
 
 namespace korvane {
 
-bool OnWayland();
-
 // Call once after the application object exists.
 void KeepFixedSizesOnWayland();
 

@@ -1,4 +1,5 @@
-// The X11 part of the placement: the only code that speaks xcb.
+#include "ui/x11frame.h"
+
 #include <xcb/xcb.h>
 
 #include <QElapsedTimer>
@@ -9,8 +10,6 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-
-#include "ui/placement.h"
 
 namespace korvane {
 namespace {
