@@ -106,6 +106,13 @@ void TLongLineEdit::SetModeThresholds(qsizetype enter_above, qsizetype leave_bel
 
 // --- The mode ------------------------------------------------------------------
 
+bool TLongLineEdit::event(QEvent* event) {
+  // Every handler starts in the right mode, also after a text was set while
+  // the field's signals were blocked.
+  SyncMode();
+  return QLineEdit::event(event);
+}
+
 void TLongLineEdit::SyncMode() {
   const qsizetype size = text().size();
   if (!long_mode_ && size > enter_above_) {
@@ -116,7 +123,7 @@ void TLongLineEdit::SyncMode() {
 }
 
 bool TLongLineEdit::WouldBeLong(qsizetype inserted) const {
-  return text().size() - selectionLength() + inserted > enter_above_;
+  return long_mode_ || text().size() - selectionLength() + inserted > enter_above_;
 }
 
 void TLongLineEdit::EnterLongMode() {
@@ -220,7 +227,6 @@ void TLongLineEdit::Apply(qsizetype from, qsizetype count, const QString& text) 
     emit textChanged(now);
     if (had_selection) emit selectionChanged();
     if (old_cursor != cursor) emit cursorPositionChanged(old_cursor, cursor);
-    edited_ = false;
   }
   applying_ = false;
   // In normal mode QLineEdit recorded the step as well; history_ has it.
@@ -434,7 +440,6 @@ bool TLongLineEdit::HandleOlderHistory(QKeyEvent* event) {
 }
 
 void TLongLineEdit::keyPressEvent(QKeyEvent* event) {
-  SyncMode();
   const bool handled =
       long_mode_ ? HandleLongKey(event) : (HandleNormalPaste(event) || HandleOlderHistory(event));
   if (handled) {
@@ -446,9 +451,8 @@ void TLongLineEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TLongLineEdit::inputMethodEvent(QInputMethodEvent* event) {
-  SyncMode();
   const QString commit = event->commitString();
-  if (!long_mode_ && !WouldBeLong(commit.size())) {
+  if (!WouldBeLong(commit.size())) {
     QLineEdit::inputMethodEvent(event);
     return;
   }
@@ -498,7 +502,6 @@ QVariant TLongLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void TLongLineEdit::mousePressEvent(QMouseEvent* event) {
-  SyncMode();
   if (!long_mode_) {
     QLineEdit::mousePressEvent(event);
     return;
@@ -539,12 +542,7 @@ void TLongLineEdit::mouseReleaseEvent(QMouseEvent* event) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   const bool middle_paste =
       event->button() == Qt::MiddleButton && !isReadOnly() && clipboard->supportsSelection();
-  if (long_mode_ && middle_paste) {
-    deselect();
-    PasteLong(clipboard->text(QClipboard::Selection));
-    return;
-  }
-  if (!long_mode_ && middle_paste) {
+  if (middle_paste) {
     const QString clip = clipboard->text(QClipboard::Selection);
     if (WouldBeLong(clip.size())) {
       deselect();
@@ -574,7 +572,6 @@ void TLongLineEdit::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TLongLineEdit::contextMenuEvent(QContextMenuEvent* event) {
-  SyncMode();
   QMenu* menu = createStandardContextMenu();
   // QLineEdit's actions call its own slots: a paste would lay a long text
   // out; in long mode copy and cut refuse, undo clears the field and delete
@@ -593,7 +590,7 @@ void TLongLineEdit::contextMenuEvent(QContextMenuEvent* event) {
   const bool selection = hasSelectedText();
   replace("&Paste", [this] {
     const QString clip = ClipboardText(QClipboard::Clipboard);
-    if (long_mode_ || WouldBeLong(clip.size())) {
+    if (WouldBeLong(clip.size())) {
       PasteLong(clip);
     } else {
       paste();
@@ -622,7 +619,6 @@ void TLongLineEdit::contextMenuEvent(QContextMenuEvent* event) {
 void TLongLineEdit::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TLongLineEdit::dragMoveEvent(QDragMoveEvent* event) {
-  SyncMode();
   if (!long_mode_) {
     QLineEdit::dragMoveEvent(event);
     return;
@@ -636,7 +632,7 @@ void TLongLineEdit::dragMoveEvent(QDragMoveEvent* event) {
 
 void TLongLineEdit::dropEvent(QDropEvent* event) {
   const QString dropped = event->mimeData()->text();
-  if (!long_mode_ && !WouldBeLong(dropped.size())) {
+  if (!WouldBeLong(dropped.size())) {
     QLineEdit::dropEvent(event);
     return;
   }
@@ -650,7 +646,6 @@ void TLongLineEdit::dropEvent(QDropEvent* event) {
 }
 
 void TLongLineEdit::focusInEvent(QFocusEvent* event) {
-  SyncMode();
   QLineEdit::focusInEvent(event);
   if (long_mode_) RestartBlink();
 }
@@ -743,7 +738,6 @@ void TLongLineEdit::RestartBlink() {
 }
 
 void TLongLineEdit::paintEvent(QPaintEvent* event) {
-  SyncMode();
   if (!long_mode_) {
     QLineEdit::paintEvent(event);
     return;

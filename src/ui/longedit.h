@@ -61,6 +61,7 @@ class TLongLineEdit : public QLineEdit {
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
@@ -78,11 +79,13 @@ class TLongLineEdit : public QLineEdit {
 
  private:
   // --- The mode.
-  // Enters or leaves long mode by the text's length. Events call it too, for
-  // a text set while the field's signals were blocked.
+  // Enters or leaves long mode by the text's length. Every event calls it
+  // too, for a text set while the field's signals were blocked.
   void SyncMode();
   void EnterLongMode();
   void LeaveLongMode();
+  // Whether the text is long, or would be with inserted characters in place
+  // of the selection: then long mode takes the insertion.
   bool WouldBeLong(qsizetype inserted) const;
   void TextChanged();
   // Empties QLineEdit's own undo history, keeping text, cursor, selection.
