@@ -157,9 +157,9 @@ struct ViewLine {
   qsizetype size() const { return before.size() + user.size() + after.size(); }
 };
 
-// The body as display lines of at most kDisplayLineChars each (the text
-// around the user's text joins its first and last piece).
-std::vector<ViewLine> ViewLines(QStringView body, Span span) {
+// The body's lines as display lines of at most kDisplayLineChars each (the
+// text around the user's text joins its first and last piece).
+std::vector<ViewLine> ViewLines(const std::vector<QStringView>& lines, Span span) {
   std::vector<ViewLine> out;
   auto add_pieces = [&out](QStringView text, bool isolated) {
     do {
@@ -168,7 +168,6 @@ std::vector<ViewLine> ViewLines(QStringView body, Span span) {
       text = text.mid(piece.size());
     } while (!text.isEmpty());
   };
-  const std::vector<QStringView> lines = Lines(body, span);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i == 0 && span.length >= 0) {
       add_pieces(lines[0].mid(span.begin, span.length), true);
@@ -287,7 +286,7 @@ void ShowMessageReadably(QMessageBox& box) {
     text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text->setWordWrapMode(QTextOption::WrapAnywhere);
     text->setFont(own->font());
-    text->setPlainText(ViewText(ViewLines(body, user)));
+    text->setPlainText(ViewText(ViewLines(lines, user)));
     const int frame = 2 * text->frameWidth();
     const int margins = 2 * qRound(text->document()->documentMargin());
     text->setFixedHeight(metrics.lineSpacing() * kViewLines + frame + margins);
