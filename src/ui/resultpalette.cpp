@@ -40,8 +40,8 @@ class TReadableDisabledText : public QObject {
       // once they all have.
       QMetaObject::invokeMethod(
           this, [this] { Update(); }, Qt::QueuedConnection);
-    } else if (!updating_ && (type == QEvent::PaletteChange || type == QEvent::StyleChange ||
-                              type == QEvent::ParentChange)) {
+    } else if (type == QEvent::PaletteChange || type == QEvent::StyleChange ||
+               type == QEvent::ParentChange) {
       Update();
     }
     return false;
@@ -63,13 +63,10 @@ class TReadableDisabledText : public QObject {
       return;
     }
     palette.setColor(QPalette::Disabled, QPalette::Text, colour);
-    updating_ = true;
-    field_.setPalette(palette);
-    updating_ = false;
+    field_.setPalette(palette);  // its PaletteChange finds the colour in place
   }
 
   QWidget& field_;
-  bool updating_ = false;
 };
 
 }  // namespace
