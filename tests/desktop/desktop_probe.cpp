@@ -22,6 +22,8 @@
 // A Wayland protocol error seen by the probe's own round trips is reported
 // as "wayland-error ...". Nothing of it is part of the program.
 #include <dlfcn.h>
+#include <execinfo.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,6 +36,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +48,7 @@
 
 extern "C" {
 struct wl_display;
+struct wl_event_queue;
 struct wl_interface {
   const char* name;  // the first member of libwayland's struct
 };
@@ -97,16 +101,25 @@ QString SizeText(QSize size) {
 }
 
 // A round trip to the compositor: every request made so far has been
-// handled, and its answers are dispatched. False after a protocol error.
+// handled, and its answers are read; Qt dispatches them at its next turn of
+// the event loop. The round trip runs on a queue of the probe's own, so that
+// no event of Qt's is dispatched behind its back. False after a protocol
+// error.
 bool RoundTrip() {
   if (g_display == nullptr) return true;
-  using Trip = int (*)(wl_display*);
+  using CreateQueue = wl_event_queue* (*)(wl_display*);
+  using Trip = int (*)(wl_display*, wl_event_queue*);
   using Error = int (*)(wl_display*);
   using ProtocolError = uint32_t (*)(wl_display*, const wl_interface**, uint32_t*);
-  static const auto trip = WaylandFunction<Trip>("wl_display_roundtrip");
+  static const auto create_queue = WaylandFunction<CreateQueue>("wl_display_create_queue");
+  static const auto trip = WaylandFunction<Trip>("wl_display_roundtrip_queue");
   static const auto error = WaylandFunction<Error>("wl_display_get_error");
   static const auto protocol = WaylandFunction<ProtocolError>("wl_display_get_protocol_error");
-  if (trip == nullptr || trip(g_display) >= 0) return true;
+  if (create_queue == nullptr || trip == nullptr) return true;
+  // Never destroyed: Qt disconnects the display at exit, and a queue
+  // destroyed after that would touch freed memory.
+  static wl_event_queue* const queue = create_queue(g_display);
+  if (queue == nullptr || trip(g_display, queue) >= 0) return true;
   const int code = error(g_display);
   QString what = QStringLiteral("wayland-error %1 (%2)").arg(code).arg(std::strerror(code));
   if (code == EPROTO) {
@@ -365,7 +378,28 @@ void StartDrive(const QString& drive) {
   script->Start();
 }
 
+// A crash of the program shows its stack on standard error, which the tests
+// print with the program's output. Only async-signal-safe calls, then the
+// signal's own end.
+void ReportCrash(int signal_number) {
+  static const char head[] = "probe: crashed; the stack:\n";
+  (void)!write(STDERR_FILENO, head, sizeof head - 1);
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void ReportCrashes() {
+  void* frame = nullptr;
+  backtrace(&frame, 1);  // loads the unwinder now, not inside the handler
+  for (const int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    std::signal(signal_number, ReportCrash);
+  }
+}
+
 void StartProbe() {
+  ReportCrashes();
   qApp->installEventFilter(new Watcher(qApp));
   const QString drive = qEnvironmentVariable("KORVANE_DESKTOP_PROBE");
   if (drive == "exit" || drive.startsWith("maximise")) StartDrive(drive);
