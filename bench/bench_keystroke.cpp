@@ -8,7 +8,7 @@
 #include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
-#include "ui/regional.h"
+#include "ui/controls/regional.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "numeric/checked.h"
 #include "procstatus.h"
 #include "u_frmMain.h"
-#include "ui/dialogs.h"
-#include "ui/regional.h"
+#include "ui/controls/regional.h"
+#include "ui/dialogs/dialogs.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 
-#include "ui/guard.h"
-#include "ui/placement.h"
-#include "ui/scaling.h"
-#include "ui/waylandwindows.h"
+#include "ui/dialogs/guard.h"
+#include "ui/platform/placement.h"
+#include "ui/platform/scaling.h"
+#include "ui/platform/waylandwindows.h"
 
 namespace korvane {
 
@@ -31,7 +31,7 @@ QString InfoText() {
 
 TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) {
   frmInfo = this;
-  const Scaler s = Scaler::ForNewWindow();
+  const TScaler s = TScaler::ForNewWindow();
   setObjectName("frmInfo");
   setWindowTitle("frmInfo");
   // Tool window: a narrow title bar with a close box only, fixed size.
@@ -68,7 +68,7 @@ TfrmInfo::~TfrmInfo() {
 void TfrmInfo::OpenOver(const QRect& area) {
   centre_area_ = area;
   {
-    const EventLoopScope loop;
+    const TEventLoopScope loop;
     exec();
   }
   centre_area_ = QRect();

@@ -20,12 +20,12 @@
 #include "numeric/checked.h"
 #include "numeric/numbertext.h"
 #include "u_frmInfo.h"
-#include "ui/dialogs.h"
-#include "ui/ending.h"
-#include "ui/guard.h"
-#include "ui/placement.h"
-#include "ui/scaling.h"
-#include "ui/waylandwindows.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/ending.h"
+#include "ui/dialogs/guard.h"
+#include "ui/platform/placement.h"
+#include "ui/platform/scaling.h"
+#include "ui/platform/waylandwindows.h"
 
 // The icon is compiled into a static library, where nothing else would
 // make the linker keep it. The macro works only outside a namespace.
@@ -41,7 +41,7 @@ namespace {
 // widget that covers exactly the panel's client area, so their design
 // positions are relative to that area.
 QWidget* MakePanel(QWidget* parent, QGroupBox*& box, const QString& name, const QString& caption,
-                   const Scaler& scale, QRect design, QSize client) {
+                   const TScaler& scale, QRect design, QSize client) {
   box = new QGroupBox(caption, parent);
   box->setObjectName(name);
   box->setAccessibleName(caption);
@@ -108,7 +108,7 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::BuildLayout() {
-  const Scaler s = Scaler::ForNewWindow();
+  const TScaler s = TScaler::ForNewWindow();
   setObjectName("frmMain");
   setWindowTitle("Korvane");
   setWindowIcon(WindowIcon());

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <string>
 
-#include "ui/controls.h"
+#include "ui/controls/controls.h"
 
 namespace korvane {
 

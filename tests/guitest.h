@@ -17,9 +17,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "ui/ending.h"
-#include "ui/regional.h"
-#include "ui/scaling.h"
+#include "ui/controls/regional.h"
+#include "ui/dialogs/ending.h"
+#include "ui/platform/scaling.h"
 
 namespace korvane::testing {
 

@@ -13,8 +13,8 @@
 #include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
-#include "ui/guard.h"
-#include "ui/scaling.h"
+#include "ui/dialogs/guard.h"
+#include "ui/platform/scaling.h"
 #include "windowtest.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "fptest.h"
 #include "numeric/checked.h"
 #include "u_frmMain.h"
-#include "ui/guard.h"
-#include "ui/regional.h"
+#include "ui/controls/regional.h"
+#include "ui/dialogs/guard.h"
 #include "windowtest.h"
 
 using korvane::TfrmMain;

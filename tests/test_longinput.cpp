@@ -15,8 +15,8 @@
 
 #include "numeric/checked.h"
 #include "u_frmMain.h"
-#include "ui/dialogs.h"
-#include "ui/longedit.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/longedit/longedit.h"
 #include "windowtest.h"
 
 using korvane::TLongLineEdit;

@@ -12,7 +12,7 @@
 #include <cfenv>
 
 #include "procstatus.h"
-#include "ui/ending.h"
+#include "ui/dialogs/ending.h"
 #include "windowtest.h"
 
 using namespace korvane;

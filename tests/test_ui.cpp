@@ -11,10 +11,10 @@
 #include "guitest.h"
 #include "numeric/checked.h"
 #include "numeric/errors.h"
-#include "ui/apptitle.h"
-#include "ui/controls.h"
-#include "ui/dialogs.h"
-#include "ui/guard.h"
+#include "ui/controls/controls.h"
+#include "ui/dialogs/apptitle.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/guard.h"
 
 using korvane::testing::ModalAnswerer;
 using korvane::testing::PinFormat;
@@ -40,7 +40,7 @@ class FieldWindow {
  public:
   FieldWindow() : field(new korvane::TLabeledEdit(&window, "field", "Field", kEntry)) {
     window.setObjectName("window");
-    field->Place(korvane::Scaler(120), 100, 10, 100, 28);
+    field->Place(korvane::TScaler(120), 100, 10, 100, 28);
     korvane::Bind(field, &QLineEdit::textChanged, &window, [this] {
       if (field->text() == "0") throw korvane::EZeroDivide();
       ++good_changes;

@@ -5,11 +5,11 @@
 #include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
-#include "ui/guard.h"
-#include "ui/placement.h"
-#include "ui/regional.h"
-#include "ui/scaling.h"
-#include "ui/waylandwindows.h"
+#include "ui/controls/regional.h"
+#include "ui/dialogs/guard.h"
+#include "ui/platform/placement.h"
+#include "ui/platform/scaling.h"
+#include "ui/platform/waylandwindows.h"
 
 namespace korvane {
 

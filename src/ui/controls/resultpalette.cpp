@@ -1,4 +1,4 @@
-#include "ui/resultpalette.h"
+#include "ui/controls/resultpalette.h"
 
 #include <QApplication>
 #include <QEvent>

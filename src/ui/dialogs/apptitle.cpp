@@ -1,4 +1,4 @@
-#include "ui/apptitle.h"
+#include "ui/dialogs/apptitle.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "ui/regional.h"
+#include "ui/controls/regional.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ui/guard.h"
+#include "ui/dialogs/guard.h"
 
 namespace korvane {
 namespace {
@@ -19,7 +19,7 @@ std::function<RegionalTexts()>& Source() {
 // Qt tells the application object and each window of a change of the
 // regional settings; a window's controls hear of it too, through their
 // window, so only those two kinds count.
-class RegionalWatcher : public QObject {
+class TRegionalWatcher : public QObject {
  public:
   using QObject::QObject;
 
@@ -46,7 +46,7 @@ void InstallRegionalWatcher() {
   QCoreApplication* application = QCoreApplication::instance();
   if (installed_on == application) return;
   installed_on = application;
-  application->installEventFilter(new RegionalWatcher(application));
+  application->installEventFilter(new TRegionalWatcher(application));
 }
 
 RegionalTexts SystemRegionalTexts() {

@@ -21,6 +21,11 @@ namespace korvane {
 // Installed with the application object; idempotent.
 void InstallAccessibleInterfaces();
 
+// Makes a field read to a screen reader as a result: read-only text whose
+// changes are news. Call it when the field is made, before a screen reader
+// asks about it.
+void MarkResultField(QLineEdit& field);
+
 // Announces a result field's new text, "<name> <text> <description>"
 // ("Distance, multiband 76.1 mm"), while its window is on the screen and a
 // screen reader listens. The results that one event changes are announced

@@ -1,4 +1,4 @@
-#include "ui/accessibility.h"
+#include "ui/accessibility/accessibility.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ui/controls.h"
-#include "ui/longedit.h"
+#include "ui/longedit/longedit.h"
 
 namespace korvane {
 namespace {
+
+constexpr const char* kResultFieldProperty = "korvaneResultField";
+
+bool IsResultField(const QObject& field) { return field.property(kResultFieldProperty).toBool(); }
 
 TAnnouncer* AnnouncerOf(const QObject* window) {
   return window->findChild<TAnnouncer*>(QString(), Qt::FindDirectChildrenOnly);
@@ -117,12 +120,11 @@ class TFieldAccessible : public QAccessibleWidget,
                          public QAccessibleTextInterface,
                          public QAccessibleEditableTextInterface {
  public:
-  TFieldAccessible(QLineEdit* edit, bool result)
-      : QAccessibleWidget(edit, QAccessible::EditableText), result_(result) {}
+  explicit TFieldAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
   void* interface_cast(QAccessible::InterfaceType t) override {
     if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    if (t == QAccessible::EditableTextInterface && !result_) {
+    if (t == QAccessible::EditableTextInterface && !IsResult()) {
       return static_cast<QAccessibleEditableTextInterface*>(this);
     }
     return QAccessibleWidget::interface_cast(t);
@@ -131,7 +133,7 @@ class TFieldAccessible : public QAccessibleWidget,
     return t == QAccessible::Value ? Edit()->text() : QAccessibleWidget::text(t);
   }
   void setText(QAccessible::Text t, const QString& text) override {
-    if (t == QAccessible::Value && !result_) {
+    if (t == QAccessible::Value && !IsResult()) {
       Edit()->setText(text);
     } else {
       QAccessibleWidget::setText(t, text);
@@ -139,9 +141,9 @@ class TFieldAccessible : public QAccessibleWidget,
   }
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
-    s.editable = !result_;
-    s.readOnly = result_;
-    s.selectableText = !result_;
+    s.editable = !IsResult();
+    s.readOnly = IsResult();
+    s.selectableText = !IsResult();
     return s;
   }
 
@@ -155,14 +157,14 @@ class TFieldAccessible : public QAccessibleWidget,
   int selectionCount() const override { return Edit()->hasSelectedText() ? 1 : 0; }
   void addSelection(int start, int end) override { setSelection(0, start, end); }
   void removeSelection(int /*index*/) override {
-    if (!result_) Edit()->deselect();
+    if (!IsResult()) Edit()->deselect();
   }
   void setSelection(int /*index*/, int start, int end) override {
-    if (!result_) Edit()->setSelection(start, end - start);
+    if (!IsResult()) Edit()->setSelection(start, end - start);
   }
   int cursorPosition() const override { return Edit()->cursorPosition(); }
   void setCursorPosition(int position) override {
-    if (!result_) Edit()->setCursorPosition(position);
+    if (!IsResult()) Edit()->setCursorPosition(position);
   }
   QString text(int start, int end) const override { return Edit()->text().mid(start, end - start); }
   QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
@@ -220,7 +222,9 @@ class TFieldAccessible : public QAccessibleWidget,
 
  private:
   QLineEdit* Edit() const { return static_cast<QLineEdit*>(object()); }
-  bool result_;
+  // Asked each time: a field is marked when it is made, which may come
+  // after the first question.
+  bool IsResult() const { return IsResultField(*object()); }
 };
 
 class TAnnouncerAccessible : public QAccessibleObject {
@@ -242,8 +246,8 @@ class TAnnouncerAccessible : public QAccessibleObject {
 
 // Qt asks the factories for each class of an object, the most derived
 // first, and its own factory answers for Qt's classes; so these answer at
-// the first question, by what the object is. The kinds of the kit's own
-// controls are fixed when they are constructed, before any question.
+// the first question, by what the object is. Whether a field is a result
+// is asked of the field each time (MarkResultField).
 QAccessibleInterface* Factory(const QString& classname, QObject* object) {
   if (object == nullptr || classname != QLatin1String(object->metaObject()->className())) {
     return nullptr;
@@ -251,12 +255,12 @@ QAccessibleInterface* Factory(const QString& classname, QObject* object) {
   if (auto* announcer = qobject_cast<TAnnouncer*>(object)) {
     return new TAnnouncerAccessible(announcer);
   }
-  if (auto* field = qobject_cast<TLabeledEdit*>(object)) {
-    return new TFieldAccessible(field, field->Kind() == FieldKind::kResult);
+  // An entry or result field, or the text field of a combo box: in long
+  // mode Qt's own interface would take it for a password field (it shows no
+  // text of its own then).
+  if (auto* edit = qobject_cast<TLongLineEdit*>(object)) {
+    return new TFieldAccessible(edit);
   }
-  // The text field of a combo box: in long mode Qt's own interface would
-  // take it for a password field (it shows no text of its own then).
-  if (auto* edit = qobject_cast<TLongLineEdit*>(object)) return new TFieldAccessible(edit, false);
   if (auto* box = qobject_cast<QComboBox*>(object)) return new TComboBoxAccessible(box);
   // A window class of its own straight on QWidget (dialogs and main windows
   // have their roles from Qt).
@@ -269,6 +273,8 @@ QAccessibleInterface* Factory(const QString& classname, QObject* object) {
 }
 
 }  // namespace
+
+void MarkResultField(QLineEdit& field) { field.setProperty(kResultFieldProperty, true); }
 
 void InstallAccessibleInterfaces() {
   static bool installed = false;

@@ -11,7 +11,7 @@
 namespace korvane {
 
 // One step: the text [pos, pos + removed.size()) was replaced by inserted.
-struct TextEdit {
+struct TTextEdit {
   // How a step groups with the next one, as QLineEdit groups its undo
   // commands: a run of typing, of Backspace or of Delete undoes at once, and
   // the removal of a selection undoes together with the run that follows
@@ -28,30 +28,30 @@ struct TextEdit {
   qsizetype anchor_before = 0;
 };
 
-class EditHistory {
+class TEditHistory {
  public:
   // Adds a step that was just made, joined to the last one when they
   // group, and forgets what could be redone.
-  void Record(TextEdit edit);
+  void Record(TTextEdit edit);
   // The next step recorded starts a group of its own (the cursor moved).
   void Separate() { separate_ = true; }
 
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
   // The step to undo, moved to the redo list; the caller reverts it.
-  TextEdit TakeUndo();
+  TTextEdit TakeUndo();
   // The step to redo, moved back to the undo list; the caller makes it again.
-  TextEdit TakeRedo();
+  TTextEdit TakeRedo();
 
   void Clear();
   void ClearRedo() { redo_.clear(); }
 
  private:
-  bool Join(const TextEdit& edit);
+  bool Join(const TTextEdit& edit);
   void Trim();
 
-  std::vector<TextEdit> undo_;
-  std::vector<TextEdit> redo_;
+  std::vector<TTextEdit> undo_;
+  std::vector<TTextEdit> redo_;
   qsizetype undo_chars_ = 0;  // characters held by undo_
   bool separate_ = false;
 };

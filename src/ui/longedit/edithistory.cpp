@@ -1,4 +1,4 @@
-#include "ui/edithistory.h"
+#include "ui/longedit/edithistory.h"
 
 #include <utility>
 
@@ -9,11 +9,11 @@ namespace {
 // this (64 MB); the newest step stays, however large.
 constexpr qsizetype kMaxUndoChars = qsizetype{32} << 20;
 
-qsizetype Chars(const TextEdit& edit) { return edit.removed.size() + edit.inserted.size(); }
+qsizetype Chars(const TTextEdit& edit) { return edit.removed.size() + edit.inserted.size(); }
 
 }  // namespace
 
-void EditHistory::Record(TextEdit edit) {
+void TEditHistory::Record(TTextEdit edit) {
   redo_.clear();
   const bool separate = std::exchange(separate_, false);
   if (!separate && !undo_.empty() && Join(edit)) return;
@@ -25,9 +25,9 @@ void EditHistory::Record(TextEdit edit) {
 // Joins edit to the last step when QLineEdit would undo them together: the
 // same kind of run, or a run after the removal of a selection, and edit
 // continuing where the last step left the cursor.
-bool EditHistory::Join(const TextEdit& edit) {
-  using Kind = TextEdit::Kind;
-  TextEdit& last = undo_.back();
+bool TEditHistory::Join(const TTextEdit& edit) {
+  using Kind = TTextEdit::Kind;
+  TTextEdit& last = undo_.back();
   const bool run =
       edit.kind == Kind::kTyping || edit.kind == Kind::kBackspace || edit.kind == Kind::kDelete;
   if (!run || (last.kind != edit.kind && last.kind != Kind::kSelectionRemoved)) return false;
@@ -53,7 +53,7 @@ bool EditHistory::Join(const TextEdit& edit) {
   return true;
 }
 
-void EditHistory::Trim() {
+void TEditHistory::Trim() {
   qsizetype drop = 0;
   while (drop + 1 < static_cast<qsizetype>(undo_.size()) && undo_chars_ > kMaxUndoChars) {
     undo_chars_ -= Chars(undo_[static_cast<std::size_t>(drop)]);
@@ -62,8 +62,8 @@ void EditHistory::Trim() {
   undo_.erase(undo_.begin(), undo_.begin() + drop);
 }
 
-TextEdit EditHistory::TakeUndo() {
-  TextEdit edit = std::move(undo_.back());
+TTextEdit TEditHistory::TakeUndo() {
+  TTextEdit edit = std::move(undo_.back());
   undo_.pop_back();
   undo_chars_ -= Chars(edit);
   separate_ = true;
@@ -71,10 +71,10 @@ TextEdit EditHistory::TakeUndo() {
   return edit;
 }
 
-TextEdit EditHistory::TakeRedo() {
-  TextEdit edit = std::move(redo_.back());
+TTextEdit TEditHistory::TakeRedo() {
+  TTextEdit edit = std::move(redo_.back());
   redo_.pop_back();
-  edit.kind = TextEdit::Kind::kClosed;
+  edit.kind = TTextEdit::Kind::kClosed;
   undo_chars_ += Chars(edit);
   undo_.push_back(edit);
   Trim();
@@ -82,7 +82,7 @@ TextEdit EditHistory::TakeRedo() {
   return edit;
 }
 
-void EditHistory::Clear() {
+void TEditHistory::Clear() {
   undo_.clear();
   redo_.clear();
   undo_chars_ = 0;

@@ -1,15 +1,15 @@
-#include "ui/controls.h"
+#include "ui/controls/controls.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
-#include "ui/accessibility.h"
-#include "ui/ending.h"
-#include "ui/guard.h"
-#include "ui/regional.h"
-#include "ui/resultpalette.h"
-#include "ui/scaling.h"
+#include "ui/accessibility/accessibility.h"
+#include "ui/controls/regional.h"
+#include "ui/controls/resultpalette.h"
+#include "ui/dialogs/ending.h"
+#include "ui/dialogs/guard.h"
+#include "ui/platform/scaling.h"
 
 namespace korvane {
 
@@ -38,6 +38,7 @@ TLabeledEdit::TLabeledEdit(QWidget* parent, const QString& name, const QString& 
     setEnabled(false);
     setFocusPolicy(Qt::NoFocus);
     KeepDisabledTextReadable(*this);
+    MarkResultField(*this);
     connect(this, &QLineEdit::textChanged, this, [this] { AnnounceResult(*this); });
   }
 }
@@ -47,7 +48,7 @@ void TLabeledEdit::SetText(const std::string& text) {
   RethrowHandedBackError();
 }
 
-void TLabeledEdit::Place(const Scaler& scale, int left, int top, int width, int height) {
+void TLabeledEdit::Place(const TScaler& scale, int left, int top, int width, int height) {
   setGeometry(scale.Rect(left, top, width, height));
   label_->adjustSize();
   const QRect field = geometry();
@@ -120,8 +121,8 @@ void TButton::keyPressEvent(QKeyEvent* event) {
   QPushButton::keyPressEvent(event);
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const Scaler& scale,
-                  int left, int top) {
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption,
+                  const TScaler& scale, int left, int top) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(name);
   label->move(scale(left), scale(top));

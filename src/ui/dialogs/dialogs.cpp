@@ -1,4 +1,4 @@
-#include "ui/dialogs.h"
+#include "ui/dialogs/dialogs.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -8,12 +8,12 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "ui/apptitle.h"
-#include "ui/ending.h"
-#include "ui/guard.h"
-#include "ui/messageview.h"
-#include "ui/placement.h"
-#include "ui/waylandwindows.h"
+#include "ui/dialogs/apptitle.h"
+#include "ui/dialogs/ending.h"
+#include "ui/dialogs/frames.h"
+#include "ui/dialogs/messageview.h"
+#include "ui/platform/placement.h"
+#include "ui/platform/waylandwindows.h"
 
 namespace korvane {
 namespace {
@@ -56,7 +56,7 @@ void ExecAndRestoreFocus(QMessageBox& box) {
   const QPointer<QWidget> active = QApplication::activeWindow();
   const QPointer<QWidget> focus = QApplication::focusWidget();
   {
-    const EventLoopScope loop;
+    const TEventLoopScope loop;
     box.exec();
   }
   if (IsEnding() || active == nullptr) return;

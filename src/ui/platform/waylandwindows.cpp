@@ -1,4 +1,4 @@
-#include "ui/waylandwindows.h"
+#include "ui/platform/waylandwindows.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "ui/scaling.h"
+#include "ui/platform/scaling.h"
 
 namespace korvane {
 namespace {
@@ -150,7 +150,7 @@ void UseOwnTitleBarOnWayland(QWidget& window, TitleButtons buttons) {
   // The window type alone: with CustomizeWindowHint and any button hint,
   // Qt drops FramelessWindowHint again.
   window.setWindowFlags(window.windowType() | Qt::FramelessWindowHint);
-  const int bar_height = Scaler::ForNewWindow()(kTitleBarDesignHeight);
+  const int bar_height = TScaler::ForNewWindow()(kTitleBarDesignHeight);
   auto* bar = new TTitleBar(window, buttons, bar_height);
   if (window.layout() != nullptr) {
     QMargins margins = window.contentsMargins();

@@ -1,4 +1,4 @@
-#include "ui/scaling.h"
+#include "ui/platform/scaling.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,21 +9,21 @@ namespace {
 std::optional<double> g_ppi_override;
 }
 
-Scaler Scaler::ForNewWindow() {
-  if (g_ppi_override) return Scaler(*g_ppi_override);
+TScaler TScaler::ForNewWindow() {
+  if (g_ppi_override) return TScaler(*g_ppi_override);
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return Scaler(screen != nullptr ? screen->logicalDotsPerInch() : kDesignPpi);
+  return TScaler(screen != nullptr ? screen->logicalDotsPerInch() : kDesignPpi);
 }
 
-int Scaler::operator()(int design) const { return qRound(design * factor_); }
+int TScaler::operator()(int design) const { return qRound(design * factor_); }
 
-QRect Scaler::Rect(int left, int top, int width, int height) const {
+QRect TScaler::Rect(int left, int top, int width, int height) const {
   return {(*this)(left), (*this)(top), (*this)(width), (*this)(height)};
 }
 
-QSize Scaler::Size(int width, int height) const { return {(*this)(width), (*this)(height)}; }
+QSize TScaler::Size(int width, int height) const { return {(*this)(width), (*this)(height)}; }
 
-QFont Scaler::DesignFont(QFont base) const {
+QFont TScaler::DesignFont(QFont base) const {
   constexpr int kDesignTextPixels = 15;
   // Metric-compatible with the sans font the layout was drawn with; the
   // user's default family follows when it is not installed.

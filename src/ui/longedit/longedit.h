@@ -14,12 +14,12 @@
 //     setText() and the signals stay its own, but lays out an empty display
 //     text.
 //   - The field paints a slice of the text around the cursor itself
-//     (TextSlice) and blinks its own cursor.
+//     (TTextSlice) and blinks its own cursor.
 //   - What QLineEdit does through its layout, or refuses to do in NoEcho
 //     (cursor movement, hit-testing, copy, cut, undo), is done here through
 //     QLineEdit's public functions, by QLineEdit's rules (textstops.h).
 //   - Edits of more than 4,096 characters replace the whole text through
-//     setText(); the undo history is this class's own (EditHistory).
+//     setText(); the undo history is this class's own (TEditHistory).
 // A paste, a drop or an input method commit that would make the text long
 // switches to long mode before the text goes in, and so does AssignText(),
 // so that no long text is ever laid out whole.
@@ -30,8 +30,8 @@
 #include <QLineEdit>
 #include <QPoint>
 
-#include "ui/edithistory.h"
-#include "ui/textslice.h"
+#include "ui/longedit/edithistory.h"
+#include "ui/longedit/textslice.h"
 
 class QKeyEvent;
 
@@ -93,9 +93,9 @@ class TLongLineEdit : public QLineEdit {
 
   // --- Editing in long mode.
   // Replaces count characters at from with text and records the step.
-  void Replace(qsizetype from, qsizetype count, const QString& text, TextEdit::Kind kind);
-  void ReplaceSelection(const QString& text, TextEdit::Kind kind);
-  void RemoveSelection() { ReplaceSelection({}, TextEdit::Kind::kSelectionRemoved); }
+  void Replace(qsizetype from, qsizetype count, const QString& text, TTextEdit::Kind kind);
+  void ReplaceSelection(const QString& text, TTextEdit::Kind kind);
+  void RemoveSelection() { ReplaceSelection({}, TTextEdit::Kind::kSelectionRemoved); }
   // Makes the replacement in QLineEdit's text, as an edit of the user's.
   void Apply(qsizetype from, qsizetype count, const QString& text);
   void MoveTo(qsizetype pos, bool mark);
@@ -128,8 +128,8 @@ class TLongLineEdit : public QLineEdit {
   bool edited_ = false;    // textEdited came before this textChanged
   // Long mode's own history, and in normal mode the steps made before it
   // that QLineEdit's history does not reach.
-  EditHistory history_;
-  TextSlice slice_;
+  TEditHistory history_;
+  TTextSlice slice_;
   QBasicTimer blink_;
   bool blink_on_ = true;
   QBasicTimer triple_click_;

@@ -1,4 +1,4 @@
-#include "ui/textstops.h"
+#include "ui/longedit/textstops.h"
 
 #include <QTextBoundaryFinder>
 #include <QVarLengthArray>
@@ -52,8 +52,8 @@ bool IsWordSeparator(QChar c) {
 }
 
 // The display text around pos, which QLineEdit finds its boundaries in.
-struct Window {
-  Window(QStringView text, qsizetype pos)
+struct TTextWindow {
+  TTextWindow(QStringView text, qsizetype pos)
       : first(std::max<qsizetype>(0, pos - kGraphemeWindow)),
         end(std::min(text.size(), pos + kGraphemeWindow)) {
     for (qsizetype i = first; i < end; ++i) chars.append(DisplayChar(text[i]));
@@ -78,7 +78,7 @@ QChar DisplayChar(QChar c) {
 
 qsizetype NextCharStop(QStringView text, qsizetype pos) {
   if (pos >= text.size()) return text.size();
-  Window w(text, pos);
+  TTextWindow w(text, pos);
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, w.chars.data(), w.chars.size());
   finder.setPosition(pos - w.first);
   const qsizetype next = finder.toNextBoundary();
@@ -87,7 +87,7 @@ qsizetype NextCharStop(QStringView text, qsizetype pos) {
 
 qsizetype PreviousCharStop(QStringView text, qsizetype pos) {
   if (pos <= 0) return 0;
-  Window w(text, pos);
+  TTextWindow w(text, pos);
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, w.chars.data(), w.chars.size());
   finder.setPosition(pos - w.first);
   const qsizetype previous = finder.toPreviousBoundary();

@@ -1,4 +1,4 @@
-#include "ui/placement.h"
+#include "ui/platform/placement.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -7,7 +7,7 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "ui/x11frame.h"
+#include "ui/platform/x11frame.h"
 
 namespace korvane {
 namespace {
@@ -56,15 +56,15 @@ QMargins ExpectedFrame(QWidget& window) {
 // Watches a window after it is shown: at its first Expose or Move once
 // mapped, the window manager has framed it and Qt knows the real frame; if
 // it differs from the one used, the window is placed again.
-class FrameCorrection : public QObject {
+class TFrameCorrection : public QObject {
  public:
-  explicit FrameCorrection(QWidget& window) : QObject(&window), window_(window) {}
+  explicit TFrameCorrection(QWidget& window) : QObject(&window), window_(window) {}
 
-  static FrameCorrection* Of(QWidget& window) {
+  static TFrameCorrection* Of(QWidget& window) {
     for (QObject* child : window.children()) {
-      if (auto* correction = dynamic_cast<FrameCorrection*>(child)) return correction;
+      if (auto* correction = dynamic_cast<TFrameCorrection*>(child)) return correction;
     }
-    return new FrameCorrection(window);
+    return new TFrameCorrection(window);
   }
 
   void Arm(const QRect& area, const QRect& bounds, const QMargins& used) {
@@ -129,7 +129,7 @@ void CentreOnShow(QWidget& window, const QShowEvent& event, const QRect& area,
   if (event.spontaneous() || !window.isWindow()) return;
   const QMargins frame = ExpectedFrame(window);
   Place(window, area, bounds, frame);
-  FrameCorrection::Of(window)->Arm(area, bounds, frame);
+  TFrameCorrection::Of(window)->Arm(area, bounds, frame);
 }
 
 }  // namespace korvane

@@ -21,7 +21,7 @@ class QPalette;
 
 namespace korvane {
 
-class TextSlice {
+class TTextSlice {
  public:
   // What the slice is laid out with. Forgets the layout when it changes.
   void SetFormat(const QFont& font, Qt::LayoutDirection direction);

@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
-#include "ui/longedit.h"
+#include "ui/longedit/longedit.h"
 
 namespace korvane {
 
-class Scaler;
+class TScaler;
 
 // An entry field takes the user's typing; a result field is written only by
 // handlers: disabled, greyed, not focusable, not selectable.
@@ -29,7 +29,7 @@ class TLabeledEdit : public TLongLineEdit {
 
   FieldKind Kind() const { return kind_; }
   QLabel* Caption() const { return label_; }
-  void Place(const Scaler& scale, int left, int top, int width, int height);
+  void Place(const TScaler& scale, int left, int top, int width, int height);
 
   std::string Text() const { return text().toStdString(); }
   // Writing a different text raises textChanged at once, and an error of
@@ -83,8 +83,8 @@ class TButton : public QPushButton {
 };
 
 // A plain label that sizes itself to its text.
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const Scaler& scale,
-                  int left, int top);
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption,
+                  const TScaler& scale, int left, int top);
 
 // Hands every character that a key press or an input method would insert
 // into a field to a key-press handler, which may replace it by 0 to swallow

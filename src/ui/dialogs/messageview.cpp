@@ -1,4 +1,4 @@
-#include "ui/messageview.h"
+#include "ui/dialogs/messageview.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -30,13 +30,13 @@ constexpr int kViewLines = 8;                  // text lines the view shows
 constexpr std::size_t kViewEndLines = 1000;
 
 // Where the user's text lies in the body; length < 0: there is none.
-struct Span {
+struct TSpan {
   qsizetype begin = 0;
   qsizetype length = -1;
   qsizetype end() const { return begin + length; }
 };
 
-Span QuotedUserText(QStringView body) {
+TSpan QuotedUserText(QStringView body) {
   if (body.size() < 2 || body.front() != u'"') return {};
   const qsizetype close = body.lastIndexOf(u'"');
   if (close <= 0) return {};
@@ -95,7 +95,7 @@ QStringView Back(QStringView s, qsizetype n) {
 
 // The lines of the body, split at CR LF, LF or CR, but not inside the user's
 // text: that stays on the first line.
-std::vector<QStringView> Lines(QStringView body, Span user) {
+std::vector<QStringView> Lines(QStringView body, TSpan user) {
   std::vector<QStringView> lines;
   qsizetype start = 0;
   for (qsizetype i = 0; i < body.size(); ++i) {
@@ -129,7 +129,7 @@ QString Cut(QStringView text, const QFontMetrics& metrics, int width, Qt::TextEl
 
 // A line of the head label cut to width: the user's text elided in its
 // middle and isolated, the rest of the line cut at its end.
-QString HeadLine(QStringView line, Span user, const QFontMetrics& metrics, int width) {
+QString HeadLine(QStringView line, TSpan user, const QFontMetrics& metrics, int width) {
   if (user.length < 0) return Cut(line, metrics, width, Qt::ElideRight);
   const QString before = Sanitized(line.left(user.begin));
   const QString after = Cut(line.mid(user.end()), metrics, width / 2, Qt::ElideRight);
@@ -141,7 +141,7 @@ QString HeadLine(QStringView line, Span user, const QFontMetrics& metrics, int w
 
 // A line as the head label shows a short message: whole, the user's text
 // isolated.
-QString WholeLine(QStringView line, Span user) {
+QString WholeLine(QStringView line, TSpan user) {
   if (user.length < 0) return Sanitized(line);
   return Sanitized(line.left(user.begin)) + Isolated(line.mid(user.begin, user.length)) +
          Sanitized(line.mid(user.end()));
@@ -149,7 +149,7 @@ QString WholeLine(QStringView line, Span user) {
 
 // A line of the view: text before the user's, a piece of the user's text,
 // text after it. Views into the body.
-struct ViewLine {
+struct TViewLine {
   QStringView before;
   QStringView user;
   QStringView after;
@@ -159,8 +159,8 @@ struct ViewLine {
 
 // The body's lines as display lines of at most kDisplayLineChars each (the
 // text around the user's text joins its first and last piece).
-std::vector<ViewLine> ViewLines(const std::vector<QStringView>& lines, Span span) {
-  std::vector<ViewLine> out;
+std::vector<TViewLine> ViewLines(const std::vector<QStringView>& lines, TSpan span) {
+  std::vector<TViewLine> out;
   auto add_pieces = [&out](QStringView text, bool isolated) {
     do {
       const QStringView piece = Front(text, kDisplayLineChars);
@@ -183,7 +183,7 @@ std::vector<ViewLine> ViewLines(const std::vector<QStringView>& lines, Span span
 // The text of the view: all the lines, or for a very long message the
 // first and the last kViewEndLines of them and a line that says how much
 // is left out between them.
-QString ViewText(const std::vector<ViewLine>& lines) {
+QString ViewText(const std::vector<TViewLine>& lines) {
   const std::size_t count = lines.size();
   const bool cut = count > 2 * kViewEndLines;
   QString out;
@@ -195,7 +195,7 @@ QString ViewText(const std::vector<ViewLine>& lines) {
       for (; i < count - kViewEndLines; ++i) left_out += lines[i].size();
       out += QStringLiteral("\u2026 %1 characters left out \u2026\n").arg(left_out);
     }
-    const ViewLine& line = lines[i];
+    const TViewLine& line = lines[i];
     out += Sanitized(line.before);
     out += line.isolated ? Isolated(line.user) : Sanitized(line.user);
     out += Sanitized(line.after);
@@ -243,7 +243,7 @@ void ShowMessageReadably(QMessageBox& box) {
   own->hide();
 
   const QString body = box.text();
-  const Span user = QuotedUserText(body);
+  const TSpan user = QuotedUserText(body);
   const std::vector<QStringView> lines = Lines(body, user);
   const QFontMetrics metrics(own->font());
   const int width = TextWidth(box, *grid);
@@ -266,7 +266,7 @@ void ShowMessageReadably(QMessageBox& box) {
   head->setTextInteractionFlags(own->textInteractionFlags());
   QStringList shown;
   for (std::size_t i = 0; i < std::min(lines.size(), kHeadLines); ++i) {
-    const Span span = i == 0 ? user : Span{};
+    const TSpan span = i == 0 ? user : TSpan{};
     shown << (short_message ? WholeLine(lines[i], span) : HeadLine(lines[i], span, metrics, width));
   }
   head->setText(shown.join(u'\n'));

@@ -1,4 +1,4 @@
-#include "ui/ending.h"
+#include "ui/dialogs/ending.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "ui/x11frame.h"
+#include "ui/platform/x11frame.h"
 
 #include <xcb/xcb.h>
 
@@ -20,14 +20,14 @@ using Reply = std::unique_ptr<T, decltype(&std::free)>;
 // The atoms the frame request uses. Their requests go out together with
 // whatever else is waiting in the connection's buffer, so interning them
 // costs one round trip, once.
-struct Atoms {
+struct TAtoms {
   xcb_atom_t frame_extents = XCB_ATOM_NONE;
   xcb_atom_t request_frame_extents = XCB_ATOM_NONE;
   xcb_atom_t supported = XCB_ATOM_NONE;
 };
 
-const Atoms& InternAtoms(xcb_connection_t* c) {
-  static const Atoms atoms = [c] {
+const TAtoms& InternAtoms(xcb_connection_t* c) {
+  static const TAtoms atoms = [c] {
     const char* const names[] = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS",
                                  "_NET_SUPPORTED"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
@@ -40,7 +40,7 @@ const Atoms& InternAtoms(xcb_connection_t* c) {
                                                  &std::free);
       found[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
-    return Atoms{found[0], found[1], found[2]};
+    return TAtoms{found[0], found[1], found[2]};
   }();
   return atoms;
 }
@@ -62,7 +62,7 @@ bool ReadFrameExtents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prope
   return true;
 }
 
-bool WindowManagerSupports(xcb_connection_t* c, xcb_window_t root, const Atoms& atoms) {
+bool WindowManagerSupports(xcb_connection_t* c, xcb_window_t root, const TAtoms& atoms) {
   const Reply<xcb_get_property_reply_t> reply(
       xcb_get_property_reply(
           c, xcb_get_property(c, 0, root, atoms.supported, XCB_ATOM_ATOM, 0, 4096), nullptr),
@@ -95,7 +95,7 @@ bool SendX11FrameRequest(unsigned long window_id) {
   // both travel in the same round trip. The program has one connection:
   // whether its window manager takes the request is asked once.
   const xcb_get_geometry_cookie_t geometry_cookie = xcb_get_geometry(c, window);
-  const Atoms& atoms = InternAtoms(c);
+  const TAtoms& atoms = InternAtoms(c);
   const Reply<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(c, geometry_cookie, nullptr), &std::free);
   if (!geometry) return false;
@@ -124,7 +124,7 @@ bool AwaitX11FrameExtents(unsigned long window_id, QMargins& extents, int timeou
   xcb_connection_t* c = Connection();
   if (c == nullptr) return false;
   const auto window = static_cast<xcb_window_t>(window_id);
-  const Atoms& atoms = InternAtoms(c);
+  const TAtoms& atoms = InternAtoms(c);
   // Qt's event reader thread owns the connection's event queue, so the
   // answer is polled with round trips rather than awaited as an event.
   QElapsedTimer clock;

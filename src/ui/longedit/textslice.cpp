@@ -1,10 +1,10 @@
-#include "ui/textslice.h"
+#include "ui/longedit/textslice.h"
 
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
 
-#include "ui/textstops.h"
+#include "ui/longedit/textstops.h"
 
 namespace korvane {
 namespace {
@@ -17,29 +17,29 @@ constexpr qsizetype kSliceChars = 2048;
 
 }  // namespace
 
-void TextSlice::SetFormat(const QFont& font, Qt::LayoutDirection direction) {
+void TTextSlice::SetFormat(const QFont& font, Qt::LayoutDirection direction) {
   if (font == font_ && direction == direction_) return;
   font_ = font;
   direction_ = direction;
   laid_out_ = false;
 }
 
-void TextSlice::Reset() {
+void TTextSlice::Reset() {
   laid_out_ = false;
   start_ = 0;
   length_ = 0;
   hscroll_ = 0;
 }
 
-bool TextSlice::ShowsLeftEnd(qsizetype text_size) const {
+bool TTextSlice::ShowsLeftEnd(qsizetype text_size) const {
   return direction_ == Qt::LeftToRight ? start_ == 0 : start_ + length_ == text_size;
 }
 
-bool TextSlice::ShowsRightEnd(qsizetype text_size) const {
+bool TTextSlice::ShowsRightEnd(qsizetype text_size) const {
   return direction_ == Qt::LeftToRight ? start_ + length_ == text_size : start_ == 0;
 }
 
-void TextSlice::LayOut(QStringView text, qsizetype start) {
+void TTextSlice::LayOut(QStringView text, qsizetype start) {
   const qsizetype size = text.size();
   start = std::clamp<qsizetype>(start, 0, size);
   if (start > 0 && start < size && text[start].isLowSurrogate()) --start;
@@ -63,7 +63,7 @@ void TextSlice::LayOut(QStringView text, qsizetype start) {
   laid_out_ = true;
 }
 
-qreal TextSlice::Recentre(QStringView text, qsizetype cursor, int line_width) {
+qreal TTextSlice::Recentre(QStringView text, qsizetype cursor, int line_width) {
   qreal screen_x = 0;
   if (Contains(cursor)) {
     screen_x = CursorX(cursor);
@@ -78,8 +78,8 @@ qreal TextSlice::Recentre(QStringView text, qsizetype cursor, int line_width) {
   return screen_x;
 }
 
-void TextSlice::ScrollToCursor(QStringView text, qsizetype cursor, int line_width,
-                               Qt::Alignment alignment) {
+void TTextSlice::ScrollToCursor(QStringView text, qsizetype cursor, int line_width,
+                                Qt::Alignment alignment) {
   const qsizetype size = text.size();
   cursor = std::clamp<qsizetype>(cursor, 0, size);
   if (!laid_out_) LayOut(text, start_);
@@ -111,19 +111,19 @@ void TextSlice::ScrollToCursor(QStringView text, qsizetype cursor, int line_widt
   }
 }
 
-qsizetype TextSlice::PositionAt(QStringView text, int x) {
+qsizetype TTextSlice::PositionAt(QStringView text, int x) {
   if (!laid_out_) LayOut(text, start_);
   const QTextLine line = layout_.lineAt(0);
   return start_ + line.xToCursor(x + hscroll_, QTextLine::CursorBetweenCharacters);
 }
 
-qreal TextSlice::CursorX(qsizetype pos) const {
+qreal TTextSlice::CursorX(qsizetype pos) const {
   return layout_.lineAt(0).cursorToX(static_cast<int>(pos - start_)) - hscroll_;
 }
 
-void TextSlice::Draw(QPainter& painter, QPoint line_top_left, int font_ascent, const QRect& clip,
-                     const QPalette& palette, qsizetype selection_start, qsizetype selection_end,
-                     qsizetype cursor, int cursor_width) const {
+void TTextSlice::Draw(QPainter& painter, QPoint line_top_left, int font_ascent, const QRect& clip,
+                      const QPalette& palette, qsizetype selection_start, qsizetype selection_end,
+                      qsizetype cursor, int cursor_width) const {
   const QTextLine line = layout_.lineAt(0);
   // As QLineEdit: the baseline stays where the font puts it, whatever the
   // scripts in the slice.

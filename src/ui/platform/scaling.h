@@ -13,12 +13,12 @@ namespace korvane {
 
 inline constexpr double kDesignPpi = 120.0;
 
-class Scaler {
+class TScaler {
  public:
-  explicit Scaler(double ppi) : factor_(ppi / kDesignPpi) {}
+  explicit TScaler(double ppi) : factor_(ppi / kDesignPpi) {}
   // The scaler for a window created now: the primary screen's logical PPI,
   // or the override set for tests.
-  static Scaler ForNewWindow();
+  static TScaler ForNewWindow();
 
   int operator()(int design) const;
   QRect Rect(int left, int top, int width, int height) const;

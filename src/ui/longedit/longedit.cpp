@@ -1,4 +1,4 @@
-#include "ui/longedit.h"
+#include "ui/longedit/longedit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +14,7 @@
 #include <limits>
 #include <optional>
 
-#include "ui/textstops.h"
+#include "ui/longedit/textstops.h"
 
 namespace korvane {
 namespace {
@@ -234,9 +234,9 @@ void TLongLineEdit::Apply(qsizetype from, qsizetype count, const QString& text) 
 }
 
 void TLongLineEdit::Replace(qsizetype from, qsizetype count, const QString& text,
-                            TextEdit::Kind kind) {
+                            TTextEdit::Kind kind) {
   if (isReadOnly()) return;
-  TextEdit edit;
+  TTextEdit edit;
   edit.pos = from;
   edit.removed = this->text().mid(from, count);
   edit.inserted = text;
@@ -247,7 +247,7 @@ void TLongLineEdit::Replace(qsizetype from, qsizetype count, const QString& text
   history_.Record(std::move(edit));
 }
 
-void TLongLineEdit::ReplaceSelection(const QString& text, TextEdit::Kind kind) {
+void TLongLineEdit::ReplaceSelection(const QString& text, TTextEdit::Kind kind) {
   if (hasSelectedText()) {
     Replace(selectionStart(), selectionLength(), text, kind);
   } else if (!text.isEmpty()) {
@@ -267,7 +267,7 @@ void TLongLineEdit::MoveTo(qsizetype pos, bool mark) {
 
 void TLongLineEdit::Undo() {
   if (isReadOnly() || !history_.CanUndo()) return;
-  const TextEdit edit = history_.TakeUndo();
+  const TTextEdit edit = history_.TakeUndo();
   if (edit.pos + edit.inserted.size() > text().size()) {  // not this text's step
     history_.Clear();
     return;
@@ -278,7 +278,7 @@ void TLongLineEdit::Undo() {
 
 void TLongLineEdit::Redo() {
   if (isReadOnly() || !history_.CanRedo()) return;
-  const TextEdit edit = history_.TakeRedo();
+  const TTextEdit edit = history_.TakeRedo();
   if (edit.pos + edit.removed.size() > text().size()) {
     history_.Clear();
     return;
@@ -299,7 +299,7 @@ void TLongLineEdit::Cut() {
 void TLongLineEdit::PasteLong(const QString& clip) {
   if (isReadOnly()) return;
   EnterLongMode();
-  ReplaceSelection(clip, TextEdit::Kind::kClosed);
+  ReplaceSelection(clip, TTextEdit::Kind::kClosed);
 }
 
 bool TLongLineEdit::HandleLongKey(QKeyEvent* event) {
@@ -374,7 +374,7 @@ bool TLongLineEdit::HandleLongKey(QKeyEvent* event) {
       RemoveSelection();
     } else if (editable) {
       const qsizetype end = next_char();
-      if (end > cursor) Replace(cursor, end - cursor, {}, TextEdit::Kind::kDelete);
+      if (end > cursor) Replace(cursor, end - cursor, {}, TTextEdit::Kind::kDelete);
     }
   } else if (event == QKeySequence::DeleteEndOfWord) {
     if (editable) {
@@ -396,10 +396,10 @@ bool TLongLineEdit::HandleLongKey(QKeyEvent* event) {
       RemoveSelection();
     } else if (editable && cursor > 0) {
       const qsizetype count = BackspaceLength(text(), cursor);
-      Replace(cursor - count, count, {}, TextEdit::Kind::kBackspace);
+      Replace(cursor - count, count, {}, TTextEdit::Kind::kBackspace);
     }
   } else if (editable && InsertsText(*event)) {
-    ReplaceSelection(event->text(), TextEdit::Kind::kTyping);
+    ReplaceSelection(event->text(), TTextEdit::Kind::kTyping);
     return true;  // typing puts nothing on the selection clipboard
   } else {
     return false;
@@ -468,9 +468,9 @@ void TLongLineEdit::inputMethodEvent(QInputMethodEvent* event) {
     const qsizetype from =
         std::clamp<qsizetype>(cursorPosition() + event->replacementStart(), 0, size);
     Replace(from, std::min<qsizetype>(event->replacementLength(), size - from), commit,
-            TextEdit::Kind::kTyping);
+            TTextEdit::Kind::kTyping);
   } else {
-    ReplaceSelection(commit, TextEdit::Kind::kTyping);
+    ReplaceSelection(commit, TTextEdit::Kind::kTyping);
   }
   event->accept();
   RestartBlink();
@@ -642,7 +642,7 @@ void TLongLineEdit::dropEvent(QDropEvent* event) {
   EnterLongMode();
   event->acceptProposedAction();
   MoveTo(pos, false);
-  ReplaceSelection(dropped, TextEdit::Kind::kTyping);
+  ReplaceSelection(dropped, TTextEdit::Kind::kTyping);
 }
 
 void TLongLineEdit::focusInEvent(QFocusEvent* event) {
