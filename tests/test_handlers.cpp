@@ -738,6 +738,10 @@ void TestHandlers::entryFilterEveryModifier() {
     field->setCursorPosition(2);
     press(field);
     QString expected = digitOrSeparator ? "12" + QString(character) : "12";
+    // The keypad's decimal key types the decimal separator, whatever it shows.
+    if (modifiers == Qt::KeypadModifier && (character == '.' || character == ',')) {
+      expected = "12" + QString(decimal);
+    }
     if (modifiers == Qt::ControlModifier) {
       // Untouched: the same as in a line edit without the filter.
       QLineEdit plain;

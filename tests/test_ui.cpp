@@ -1,5 +1,7 @@
 // The kit under the windows: the application title, the error dialog and
 // the notice box, and the guard that every event passes.
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -11,6 +13,9 @@
 #include "guitest.h"
 #include "numeric/checked.h"
 #include "numeric/errors.h"
+#include "numeric/numbertext.h"
+#include "ui/accessibility/accessibility.h"
+#include "ui/controls/balloon.h"
 #include "ui/controls/controls.h"
 #include "ui/dialogs/apptitle.h"
 #include "ui/dialogs/dialogs.h"
@@ -103,6 +108,12 @@ class TestUi : public QObject {
   void nestedHandlerErrorEndsOuterHandlerOnce();
   void modalLoopInsideHandlerReportsAtOnce();
   void handedBackErrorStaysWithItsHandler();
+
+  void refusedKeyIsHinted_data();
+  void refusedKeyIsHinted();
+  void refusedInputMethodTextIsHinted();
+  void keypadDecimalKeyTypesTheSeparator_data();
+  void keypadDecimalKeyTypesTheSeparator();
 
   // Last: it runs and ends an event loop of the application.
   void abortEndsEventLoopAndStopsHandlers();
@@ -442,6 +453,171 @@ void TestUi::abortEndsEventLoopAndStopsHandlers() {
   QCOMPARE(w.good_changes, 0);
   korvane::ReportError("Floating point overflow");
   QCOMPARE(shown.Count(), 0);
+}
+
+// --- Entry filter -------------------------------------------------------------
+
+namespace {
+
+// A window with one field behind the entry filter, which lets digits, "."
+// and the decimal separator through, and names the separator in its hint.
+class FilterWindow {
+ public:
+  FilterWindow()
+      : field(new korvane::TLabeledEdit(&window, "field", "Field", korvane::FieldKind::kEntry)) {
+    window.setObjectName("window");
+    field->Place(korvane::TScaler(120), 100, 10, 100, 28);
+    auto* filter = new korvane::TKeyPressFilter(
+        &window,
+        [](QObject*, char& key) {
+          const char decimal = korvane::CurrentNumberFormat().DecimalChar;
+          if (key != '\b' && key != '.' && key != decimal && (key < '0' || key > '9')) key = 0;
+        },
+        [] { return "Digits and " + QString(QChar::fromLatin1(Decimal())); });
+    field->installEventFilter(filter);
+    field->setText("12");
+  }
+  static char Decimal() { return korvane::CurrentNumberFormat().DecimalChar; }
+  bool Hinted() const {
+    const korvane::TBalloon* balloon = korvane::TBalloon::Of(window);
+    return balloon != nullptr && balloon->isVisible();
+  }
+
+  QWidget window;
+  korvane::TLabeledEdit* field;
+};
+
+void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text,
+           quint32 symbol = 0) {
+  QKeyEvent down(QEvent::KeyPress, key, modifiers, 0, symbol, 0, text);
+  QKeyEvent up(QEvent::KeyRelease, key, modifiers, 0, symbol, 0, text);
+  QApplication::sendEvent(target, &down);
+  QApplication::sendEvent(target, &up);
+}
+
+}  // namespace
+
+void TestUi::refusedKeyIsHinted_data() {
+  QTest::addColumn<QChar>("decimal");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("after");  // the field's text, "12" before
+  QTest::addColumn<bool>("hinted");
+  const Qt::KeyboardModifiers none = Qt::NoModifier;
+  QTest::newRow("letter") << QChar('.') << int(Qt::Key_A) << none << "a"
+                          << "12" << true;
+  QTest::newRow("comma_where_the_point_is_the_separator")
+      << QChar('.') << int(Qt::Key_Comma) << none << ","
+      << "12" << true;
+  QTest::newRow("comma_where_it_is_the_separator")
+      << QChar(',') << int(Qt::Key_Comma) << none << ","
+      << "12," << false;
+  QTest::newRow("digit") << QChar(',') << int(Qt::Key_5) << none << "5"
+                         << "125" << false;
+  QTest::newRow("alt_letter") << QChar('.') << int(Qt::Key_A)
+                              << Qt::KeyboardModifiers(Qt::AltModifier) << "a"
+                              << "12" << true;
+  // The Russian layout's key at the US "." place, and a compose result.
+  QTest::newRow("cyrillic_yu") << QChar(',') << 0x42e << none << QString::fromUtf8("ю") << "12"
+                               << true;
+  QTest::newRow("digit_and_letter_in_one_event")
+      << QChar('.') << int(Qt::Key_unknown) << none << "1a"
+      << "121" << true;
+  QTest::newRow("backspace") << QChar('.') << int(Qt::Key_Backspace) << none << "\b"
+                             << "1" << false;
+  QTest::newRow("ctrl_shift_shortcut")
+      << QChar('.') << int(Qt::Key_C) << (Qt::ControlModifier | Qt::ShiftModifier) << "\x03"
+      << "12" << false;
+  QTest::newRow("navigation") << QChar('.') << int(Qt::Key_Left) << none << ""
+                              << "12" << false;
+  QTest::newRow("escape") << QChar('.') << int(Qt::Key_Escape) << none << "\x1b"
+                          << "12" << false;
+}
+
+void TestUi::refusedKeyIsHinted() {
+  QFETCH(QChar, decimal);
+  QFETCH(int, key);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  QFETCH(QString, text);
+  QFETCH(QString, after);
+  QFETCH(bool, hinted);
+
+  PinFormat(decimal.unicode(), decimal == '.' ? u',' : u'.');
+  FilterWindow w;
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  w.field->setFocus();
+  Press(w.field, key, modifiers, text);
+  QCOMPARE(w.field->text(), after);
+  QCOMPARE(w.Hinted(), hinted);
+  if (!hinted) return;
+  const QString hint = "Digits and " + QString(decimal);
+  QCOMPARE(korvane::TBalloon::Of(w.window)->text(), hint);
+  // Below the field, which keeps the focus; and said to a screen reader.
+  QCOMPARE(korvane::TBalloon::Of(w.window)->geometry().topLeft(),
+           w.field->mapToGlobal(QPoint(0, w.field->height())));
+  QCOMPARE(QApplication::focusWidget(), w.field);
+  QTRY_COMPARE(korvane::TAnnouncer::Of(w.window).Message(), hint);
+}
+
+void TestUi::refusedInputMethodTextIsHinted() {
+  FilterWindow w;
+  w.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  w.field->setFocus();
+  QInputMethodEvent accepted;
+  accepted.setCommitString("3");
+  QApplication::sendEvent(w.field, &accepted);
+  QVERIFY(!w.Hinted());
+  QInputMethodEvent refused;
+  refused.setCommitString(QString::fromUtf8("4،"));  // the Arabic comma
+  QApplication::sendEvent(w.field, &refused);
+  QCOMPARE(w.field->text(), QString("1234"));
+  QVERIFY(w.Hinted());
+}
+
+void TestUi::keypadDecimalKeyTypesTheSeparator_data() {
+  QTest::addColumn<QChar>("decimal");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<quint32>("symbol");  // the X11 / Wayland key symbol; 0 offscreen
+  QTest::addColumn<QString>("after");
+  const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+  const quint32 kp_decimal = 0xffae, kp_separator = 0xffac;
+  QTest::newRow("point_shown_point_separator")
+      << QChar('.') << int(Qt::Key_Period) << keypad << "." << kp_decimal << "12.";
+  QTest::newRow("point_shown_comma_separator")
+      << QChar(',') << int(Qt::Key_Period) << keypad << "." << kp_decimal << "12,";
+  QTest::newRow("comma_shown_point_separator")
+      << QChar('.') << int(Qt::Key_Comma) << keypad << "," << kp_separator << "12.";
+  QTest::newRow("comma_shown_comma_separator")
+      << QChar(',') << int(Qt::Key_Comma) << keypad << "," << kp_separator << "12,";
+  QTest::newRow("point_shown_no_symbol")
+      << QChar(',') << int(Qt::Key_Period) << keypad << "." << 0U << "12,";
+  QTest::newRow("arabic_decimal_shown")
+      << QChar(',') << 0x66b << keypad << QString::fromUtf8("٫") << kp_decimal << "12,";
+  QTest::newRow("keypad_digit") << QChar(',') << int(Qt::Key_5) << keypad << "5" << 0xffb5U
+                                << "125";
+  // The main row's "." is typed as it is, and passes.
+  QTest::newRow("main_row_point") << QChar(',') << int(Qt::Key_Period)
+                                  << Qt::KeyboardModifiers(Qt::NoModifier) << "." << 0x2eU << "12.";
+}
+
+void TestUi::keypadDecimalKeyTypesTheSeparator() {
+  QFETCH(QChar, decimal);
+  QFETCH(int, key);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  QFETCH(QString, text);
+  QFETCH(quint32, symbol);
+  QFETCH(QString, after);
+
+  PinFormat(decimal.unicode(), decimal == '.' ? u',' : u'.');
+  FilterWindow w;
+  Press(w.field, key, modifiers, text, symbol);
+  QCOMPARE(w.field->text(), after);
+  QVERIFY(!w.Hinted());
 }
 
 QTEST_MAIN(TestUi)

@@ -4,7 +4,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
+#include "numeric/numbertext.h"
 #include "ui/accessibility/accessibility.h"
+#include "ui/controls/balloon.h"
 #include "ui/controls/regional.h"
 #include "ui/controls/resultpalette.h"
 #include "ui/dialogs/ending.h"
@@ -130,33 +132,47 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption,
   return label;
 }
 
-TKeyPressFilter::TKeyPressFilter(QObject* parent, Handler handler)
-    : QObject(parent), handler_(std::move(handler)) {}
+TKeyPressFilter::TKeyPressFilter(QObject* parent, Handler handler, HintText refusal_hint)
+    : QObject(parent), handler_(std::move(handler)), refusal_hint_(std::move(refusal_hint)) {}
 
-QString TKeyPressFilter::Judge(QObject* watched, const QString& text, bool& refused) const {
-  QString accepted;
-  refused = false;
+TKeyPressFilter::Verdict TKeyPressFilter::Judge(QObject* watched, const QString& text) const {
+  Verdict verdict;
   for (const char32_t code : text.toUcs4()) {
     char key = code < 0x80 ? static_cast<char>(code) : '\x80';
     const char typed = key;
     Guarded([&] { handler_(watched, key); });
     if (key == typed) {
-      accepted += QString::fromUcs4(&code, 1);
-    } else {
-      refused = true;
-      if (key != 0) accepted += QChar(key);  // the handler put another character in its place
+      verdict.accepted += QString::fromUcs4(&code, 1);
+      continue;
+    }
+    verdict.changed = true;
+    if (key != 0) {
+      verdict.accepted += QChar(key);  // the handler put another character in its place
+    } else if (QChar::isPrint(code)) {
+      verdict.swallowed_printable = true;
     }
   }
-  return accepted;
+  return verdict;
+}
+
+void TKeyPressFilter::HintAt(QObject* watched) const {
+  auto* field = qobject_cast<QWidget*>(watched);
+  if (field == nullptr || !refusal_hint_) return;
+  Guarded([&] {
+    const QString text = refusal_hint_();
+    if (!text.isEmpty()) TBalloon::ShowAt(*field, text);
+  });
 }
 
 bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::InputMethod) {
     auto* im = static_cast<QInputMethodEvent*>(event);
     if (IsEnding() || im->commitString().isEmpty()) return false;
-    bool refused = false;
-    const QString accepted = Judge(watched, im->commitString(), refused);
-    if (refused) im->setCommitString(accepted, im->replacementStart(), im->replacementLength());
+    const Verdict verdict = Judge(watched, im->commitString());
+    if (verdict.changed) {
+      im->setCommitString(verdict.accepted, im->replacementStart(), im->replacementLength());
+    }
+    if (verdict.swallowed_printable) HintAt(watched);
     return false;
   }
   if (event->type() != QEvent::KeyPress) return false;
@@ -164,15 +180,54 @@ bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
   auto* key_event = static_cast<QKeyEvent*>(event);
   const bool backspace = key_event->text() == QStringLiteral("\b");
   if (!backspace && !InsertsText(*key_event)) return false;  // navigation keys and shortcuts
+  QString text = key_event->text();
+  if (IsKeypadDecimal(*key_event)) text = QChar::fromLatin1(CurrentNumberFormat().DecimalChar);
   // A key event may carry several characters (compose sequences,
   // compressed key events): each one goes through the handler.
-  bool refused = false;
-  const QString accepted = Judge(watched, key_event->text(), refused);
-  if (!refused) return false;  // the line edit inserts them, whatever the modifiers
-  if (auto* edit = qobject_cast<QLineEdit*>(watched); edit != nullptr && !accepted.isEmpty()) {
-    edit->insert(accepted);
+  const Verdict verdict = Judge(watched, text);
+  if (verdict.swallowed_printable) HintAt(watched);
+  // Unchanged, the line edit inserts them, whatever the modifiers.
+  if (!verdict.changed && text == key_event->text()) return false;
+  if (auto* edit = qobject_cast<QLineEdit*>(watched);
+      edit != nullptr && !verdict.accepted.isEmpty()) {
+    edit->insert(verdict.accepted);
   }
   return true;
+}
+
+namespace {
+
+// The X11 and Wayland key codes (evdev codes + 8) of the letters A to Z on
+// a standard keyboard.
+constexpr int kLetterKeyCodes[26] = {38, 56, 54, 40, 26, 41, 42, 43, 31, 44, 45, 46, 58,
+                                     57, 32, 33, 24, 27, 39, 28, 30, 55, 25, 53, 29, 52};
+
+// XK_KP_Decimal and XK_KP_Separator, the keypad keys' symbols on X11 and
+// Wayland.
+constexpr quint32 kKeypadDecimalSym = 0xffae;
+constexpr quint32 kKeypadSeparatorSym = 0xffac;
+
+}  // namespace
+
+bool IsShortcutByPlace(const QKeyEvent& event, const QKeySequence& shortcut) {
+  if (shortcut.count() != 1 || event.type() != QEvent::KeyPress) return false;
+  const QKeyCombination wanted = shortcut[0];
+  const Qt::Key letter = wanted.key();
+  if (letter < Qt::Key_A || letter > Qt::Key_Z) return false;
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  if (modifiers != wanted.keyboardModifiers()) return false;
+  // A layout with Latin letters has the letter on some key: there the
+  // letter counts, not the place.
+  if (event.key() < 0x80) return false;
+  const auto index = static_cast<std::size_t>(letter - Qt::Key_A);
+  return event.nativeScanCode() == static_cast<quint32>(kLetterKeyCodes[index]);
+}
+
+bool IsKeypadDecimal(const QKeyEvent& event) {
+  if (!event.modifiers().testFlag(Qt::KeypadModifier)) return false;
+  const quint32 sym = event.nativeVirtualKey();
+  return event.key() == Qt::Key_Period || event.key() == Qt::Key_Comma ||
+         sym == kKeypadDecimalSym || sym == kKeypadSeparatorSym;
 }
 
 }  // namespace korvane

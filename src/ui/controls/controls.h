@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,22 +95,45 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption,
 // Ctrl+Shift shortcuts such as copy, paste and undo) pass untouched, and
 // backspace is handed over as code 8. A character outside ASCII reaches the
 // handler as a byte that no accepted set contains.
+//
+// The keypad's decimal key stands for the current decimal separator,
+// whatever the keyboard layout puts on it ("." on many layouts, which a
+// comma locale would refuse). When the handler swallows a printable
+// character, a balloon at the field says what can be typed there (the
+// refusal hint's text, read at that moment), and a screen reader hears it.
 class TKeyPressFilter : public QObject {
   Q_OBJECT
 
  public:
   using Handler = std::function<void(QObject* sender, char& key)>;
-  TKeyPressFilter(QObject* parent, Handler handler);
+  using HintText = std::function<QString()>;
+  TKeyPressFilter(QObject* parent, Handler handler, HintText refusal_hint = {});
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The characters of text that the handler lets through, and whether it
-  // refused any.
-  QString Judge(QObject* watched, const QString& text, bool& refused) const;
+  struct Verdict {
+    QString accepted;      // the characters that go in, the handler's replacements included
+    bool changed = false;  // the handler swallowed or replaced one
+    bool swallowed_printable = false;
+  };
+  Verdict Judge(QObject* watched, const QString& text) const;
+  void HintAt(QObject* watched) const;
 
   Handler handler_;
+  HintText refusal_hint_;
 };
+
+// Whether a key press is the shortcut by the key's place on the keyboard:
+// a Ctrl or Ctrl+Shift letter shortcut typed on a layout that puts no Latin
+// letter on that key (Russian, Greek, Arabic...), where the letter itself
+// cannot be typed. Layouts with Latin letters match by the letter, as the
+// shortcut itself does. The place is the X11 and Wayland key code of the
+// letter on a standard keyboard.
+bool IsShortcutByPlace(const QKeyEvent& event, const QKeySequence& shortcut);
+
+// Whether a key press comes from the numeric keypad's decimal key.
+bool IsKeypadDecimal(const QKeyEvent& event);
 
 }  // namespace korvane
