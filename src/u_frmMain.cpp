@@ -6,8 +6,11 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -20,6 +23,7 @@
 #include "numeric/checked.h"
 #include "numeric/numbertext.h"
 #include "u_frmInfo.h"
+#include "ui/controls/balloon.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/ending.h"
 #include "ui/dialogs/guard.h"
@@ -83,6 +87,15 @@ QStringList GaugeItems() {
     items << QString::fromLatin1(gauge.name.data(), static_cast<qsizetype>(gauge.name.size()));
   }
   return items;
+}
+
+// What the entry filter lets through, for the balloon at a field that
+// refused a key: digits, "." and the decimal separator.
+QString EntryHint() {
+  const char decimal = CurrentNumberFormat().DecimalChar;
+  if (decimal == '.') return QStringLiteral("Only digits and \".\" can be typed here.");
+  return QStringLiteral("Only digits, \".\" and \"%1\" can be typed here.")
+      .arg(QChar::fromLatin1(decimal));
 }
 
 // Design values, at 120 pixels per inch.
@@ -228,7 +241,7 @@ void TfrmMain::AddCopyResults() {
 
 void TfrmMain::BindEvents() {
   auto* filter = new TKeyPressFilter(
-      this, [this](QObject* sender, char& key) { leFreqKeyPress(sender, key); });
+      this, [this](QObject* sender, char& key) { leFreqKeyPress(sender, key); }, EntryHint);
   for (TLabeledEdit* field : {leFreq, leImp, leFreq1, leFreq2, leDia, leDipoleFrq}) {
     field->installEventFilter(filter);
   }
@@ -250,6 +263,22 @@ void TfrmMain::showEvent(QShowEvent* event) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen != nullptr) CentreOnShow(*this, *event, screen->virtualGeometry());
   if (focusWidget() == nullptr) leFreq->setFocus(Qt::ActiveWindowFocusReason);
+  // Key presses reach the window's QWindow after the shortcuts have had
+  // their turn: what no shortcut took is looked at there.
+  if (!window_keys_watched_ && windowHandle() != nullptr) {
+    windowHandle()->installEventFilter(this);
+    window_keys_watched_ = true;
+  }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  // Ctrl+Shift+C on a layout with no Latin C: the key where C is.
+  if (watched == windowHandle() && event->type() == QEvent::KeyPress &&
+      IsShortcutByPlace(*static_cast<QKeyEvent*>(event), actCopyResults->shortcut())) {
+    actCopyResults->trigger();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -278,7 +307,9 @@ void TfrmMain::leFreqKeyPress(QObject* /*Sender*/, char& Key) {
 void TfrmMain::cbAWGChange(QObject* /*Sender*/) {
   // An edited text that names no listed gauge has no row: the diameter stays.
   if (const auto diameter = calc::GaugeDiameter(cbAWG->ItemIndex())) {
-    leDia->SetText(FormatFixed(*diameter, 3));
+    const std::string text = FormatFixed(*diameter, 3);
+    NoteWorkedOut(leDia, text);
+    leDia->SetText(text);
   }
 }
 
@@ -287,19 +318,34 @@ void TfrmMain::actCopyResultsExecute(QObject* /*Sender*/) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->setText(text, QClipboard::Clipboard);
   if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
+  // Said where the user looks: at the focused control, or mid-window.
+  QWidget* focus = focusWidget();
+  TBalloon::ShowAt(focus != nullptr && focus->isVisible() ? *focus : *this,
+                   QStringLiteral("Results copied to the clipboard."));
 }
 
 namespace {
 
-// "<caption> <text> <unit>", the unit left out when there is none.
-std::string Item(const QLabel& caption, const std::string& text, const QLabel* unit) {
-  std::string item = caption.text().toStdString() + ' ' + text;
-  if (unit != nullptr) item += ' ' + unit->text().toStdString();
-  return item;
+// A value as the calculations read it: without the blanks and control
+// characters at its ends.
+QString Trimmed(const QString& text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && text[begin].unicode() <= 32) ++begin;
+  while (end > begin && text[end - 1].unicode() <= 32) --end;
+  return text.mid(begin, end - begin);
 }
 
-std::string Item(const TLabeledEdit& field, const QLabel* unit) {
-  return Item(*field.Caption(), field.Text(), unit);
+QString ControlText(const QWidget* control) {
+  if (const auto* box = qobject_cast<const QComboBox*>(control)) return box->currentText();
+  return static_cast<const QLineEdit*>(control)->text();
+}
+
+// "<caption> <text> <unit>", the unit left out when there is none.
+QString Item(const QLabel* caption, const QString& text, const QLabel* unit) {
+  QString item = caption->text() + ' ' + Trimmed(text);
+  if (unit != nullptr) item += ' ' + unit->text();
+  return item;
 }
 
 // " (128 ft 11.1 in), each leg 19.649 meters" for a length of 39.297
@@ -319,21 +365,116 @@ std::string DipoleExtras(const std::string& length_text, const QLabel& unit) {
          FormatFixed(calc::LegLength(*length), 3) + ' ' + unit.text().toStdString();
 }
 
-std::string Line(const QGroupBox& panel, const std::vector<std::string>& items) {
-  std::string line = panel.title().toStdString() + ':';
-  for (std::size_t i = 0; i < items.size(); ++i) line += (i == 0 ? " " : "; ") + items[i];
-  return line + '\n';
+QString Line(const QGroupBox& panel, const QStringList& items) {
+  return panel.title() + ": " + items.join("; ") + '\n';
 }
 
 }  // namespace
 
+std::vector<TfrmMain::TInput> TfrmMain::InputsOf(const QLineEdit* result) const {
+  const TInput dipole_at{leDipoleFrq->Caption(), leDipoleFrq, Label9};
+  const TInput velocity{Label11, ComboBox1, Label12};
+  const TInput diameter{leDia->Caption(), leDia, Label3};
+  const TInput frequency{leFreq->Caption(), leFreq, Label2};
+  const TInput impedance{leImp->Caption(), leImp, Label6};
+  const TInput f1{leFreq1->Caption(), leFreq1, Label4};
+  const TInput f2{leFreq2->Caption(), leFreq2, Label5};
+  if (result == leDipoleLen) return {dipole_at, velocity};
+  if (result == leDia) return {{Label7, cbAWG, nullptr}};
+  if (result == leAvst) return {frequency, diameter};
+  if (result == leRatio) return {f1, f2};
+  if (result == leAvst2) return {impedance, f1, f2, diameter};
+  return {};
+}
+
+void TfrmMain::NoteWorkedOut(const QLineEdit* result, const std::string& text) {
+  TWorkedOut& noted = worked_out_[result];
+  noted.inputs.clear();
+  for (const TInput& input : InputsOf(result)) noted.inputs << ControlText(input.control);
+  noted.result = QString::fromStdString(text);
+}
+
+QString TfrmMain::ResultItem(const TLabeledEdit& result) const {
+  const std::pair<const QLineEdit*, const QLabel*> units[] = {
+      {leDipoleLen, Label8}, {leAvst, Label13}, {leAvst2, Label14}};
+  const QLabel* unit = nullptr;
+  for (const auto& [field, field_unit] : units) {
+    if (field == &result) unit = field_unit;
+  }
+  QString item = Item(result.Caption(), result.text(), unit);
+  if (&result == leDipoleLen) {
+    item += QString::fromStdString(DipoleExtras(Trimmed(result.text()).toStdString(), *Label8));
+  }
+  return item;
+}
+
+QStringList TfrmMain::ResultItems(const std::vector<const TLabeledEdit*>& results,
+                                  const std::vector<const QWidget*>& order) const {
+  QStringList current;  // results the window's inputs give
+  QStringList earlier;  // results of inputs the window no longer shows
+  std::vector<const QWidget*> used;
+  for (const TLabeledEdit* result : results) {
+    const auto noted = worked_out_.find(result);
+    if (noted == worked_out_.end() || noted->second.result != result->text()) {
+      earlier << (result->text().isEmpty() ? result->Caption()->text() + ": not worked out yet"
+                                           : ResultItem(*result) + " (inputs not known)");
+      continue;
+    }
+    const std::vector<TInput> inputs = InputsOf(result);
+    QStringList then;
+    QStringList now;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      const TInput& input = inputs[i];
+      const QString& was = noted->second.inputs[static_cast<qsizetype>(i)];
+      const QString is = ControlText(input.control);
+      then << Item(input.caption, was, input.unit);
+      if (Trimmed(was) != Trimmed(is)) now << Item(input.caption, is, input.unit);
+    }
+    if (now.isEmpty()) {
+      current << ResultItem(*result);
+      for (const TInput& input : inputs) used.push_back(input.control);
+    } else {
+      earlier << ResultItem(*result) + ", worked out from " + then.join(", ") +
+                     " (the window now shows " + now.join(", ") + ')';
+    }
+  }
+  // The inputs of the current results, each once, in the panel's order.
+  QStringList items;
+  for (const QWidget* control : order) {
+    if (std::find(used.begin(), used.end(), control) == used.end()) continue;
+    for (const TLabeledEdit* result : results) {
+      const std::vector<TInput> inputs = InputsOf(result);
+      const auto input = std::find_if(inputs.begin(), inputs.end(),
+                                      [control](const TInput& i) { return i.control == control; });
+      if (input != inputs.end()) {
+        items << Item(input->caption, ControlText(control), input->unit);
+        break;
+      }
+    }
+  }
+  return items + current + earlier;
+}
+
+QStringList TfrmMain::WireItems() const {
+  // The diameter is the gauge's while it holds the text the gauge wrote.
+  const QString diameter = Item(leDia->Caption(), leDia->text(), Label3);
+  const QString gauge = Item(Label7, cbAWG->currentText(), nullptr);
+  const auto noted = worked_out_.find(leDia);
+  if (noted == worked_out_.end() || noted->second.result != leDia->text()) {
+    return {diameter, gauge + " (not applied to the wire diameter)"};
+  }
+  const QString was = noted->second.inputs.value(0);
+  if (Trimmed(was) == Trimmed(cbAWG->currentText())) return {diameter, gauge};
+  return {diameter + ", worked out from " + Item(Label7, was, nullptr) + " (the window now shows " +
+          gauge + ')'};
+}
+
 std::string TfrmMain::ResultsText() const {
-  return Line(*GroupBox3, {Item(*leDipoleFrq, Label9), Item(*Label11, ComboBox1->Text(), Label12),
-                           Item(*leDipoleLen, Label8) + DipoleExtras(leDipoleLen->Text(), *Label8),
-                           Item(*leDia, Label3), Item(*Label7, cbAWG->Text(), nullptr)}) +
-         Line(*GroupBox1, {Item(*leFreq, Label2), Item(*leAvst, Label13)}) +
-         Line(*GroupBox2, {Item(*leImp, Label6), Item(*leFreq1, Label4), Item(*leFreq2, Label5),
-                           Item(*leRatio, nullptr), Item(*leAvst2, Label14)});
+  const QString text =
+      Line(*GroupBox3, ResultItems({leDipoleLen}, {leDipoleFrq, ComboBox1}) + WireItems()) +
+      Line(*GroupBox1, ResultItems({leAvst}, {leFreq, leDia})) +
+      Line(*GroupBox2, ResultItems({leRatio, leAvst2}, {leImp, leFreq1, leFreq2, leDia}));
+  return text.toStdString();
 }
 
 void TfrmMain::FormCreate(QObject* /*Sender*/) {
@@ -357,13 +498,17 @@ void TfrmMain::leDipoleFrqChange(QObject* /*Sender*/) {
     return;
   }
   const double frequency = ParseNumber(leDipoleFrq->Text());
-  leDipoleLen->SetText(FormatFixed(calc::DipoleLength(frequency, velocity), 3));
+  const std::string length = FormatFixed(calc::DipoleLength(frequency, velocity), 3);
+  NoteWorkedOut(leDipoleLen, length);
+  leDipoleLen->SetText(length);
 }
 
 void TfrmMain::Button1Click(QObject* /*Sender*/) {
   const double frequency = ParseNumber(leFreq->Text());
   const double diameter = ParseNumber(leDia->Text());
-  leAvst->SetText(FormatFixed(calc::MultibandSpacing(frequency, diameter), 1));
+  const std::string spacing = FormatFixed(calc::MultibandSpacing(frequency, diameter), 1);
+  NoteWorkedOut(leAvst, spacing);
+  leAvst->SetText(spacing);
 }
 
 void TfrmMain::Button2Click(QObject* /*Sender*/) {
@@ -375,10 +520,14 @@ void TfrmMain::Button2Click(QObject* /*Sender*/) {
   const double diameter = ParseNumber(leDia->Text());
   const double f1 = ParseNumber(leFreq1->Text());
   const double f2 = ParseNumber(leFreq2->Text());
-  leRatio->SetText(FormatFixed(ratio, 8));
+  const std::string ratio_text = FormatFixed(ratio, 8);
+  NoteWorkedOut(leRatio, ratio_text);
+  leRatio->SetText(ratio_text);
   const double t = calc::DiameterOverWavelength(f2, diameter);
   const double impedance = ParseNumber(leImp->Text());
-  leAvst2->SetText(FormatFixed(calc::ResonatorSpacing(t, impedance, f1, f2), 1));
+  const std::string spacing = FormatFixed(calc::ResonatorSpacing(t, impedance, f1, f2), 1);
+  NoteWorkedOut(leAvst2, spacing);
+  leAvst2->SetText(spacing);
 }
 
 }  // namespace korvane

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QWidget>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "ui/controls/controls.h"
 
@@ -31,9 +33,13 @@ class TfrmMain : public QWidget {
   void actCopyResultsExecute(QObject* Sender);
 
   // What "Copy results" puts on the clipboard: one line per panel, each
-  // input and result with its caption and unit as the fields show them;
-  // after the dipole length also its length in feet and inches and each
-  // leg's length, when the length field holds a finite number.
+  // result with the input texts it was worked out from, each with its
+  // caption and unit, values without surrounding blanks; after the dipole
+  // length also its length in feet and inches and each leg's length, when
+  // the length field holds a finite number. A result whose inputs the
+  // window no longer shows names the inputs it came from and what the
+  // window shows now. Copying reads texts only: it writes and works out
+  // nothing.
   std::string ResultsText() const;
 
   // Top panel: driven dipole and wire tools.
@@ -75,19 +81,45 @@ class TfrmMain : public QWidget {
   TButton* Button4;  // Info
   TButton* Button3;  // Exit
 
-  // Ctrl+Shift+C anywhere in the window, and the context menu of the
-  // window's and the panels' background.
+  // Ctrl+Shift+C anywhere in the window, on every keyboard layout, and the
+  // context menu of the window's and the panels' background.
   QAction* actCopyResults;
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // An input of a calculation as the copied text names it.
+  struct TInput {
+    const QLabel* caption;
+    const QWidget* control;  // a field or a combo box
+    const QLabel* unit;      // null: none
+  };
+  // The texts of a result's inputs when it was written, in the order of
+  // InputsOf, and the text written. Kept for the copied text alone; every
+  // calculation reads its fields afresh.
+  struct TWorkedOut {
+    QStringList inputs;
+    QString result;
+  };
+
   void BuildLayout();
   void DescribeForScreenReaders();
   void AddCopyResults();
   void BindEvents();
+  std::vector<TInput> InputsOf(const QLineEdit* result) const;
+  // Notes the inputs of result as the window shows them now; text is what
+  // the calculation is about to write into it.
+  void NoteWorkedOut(const QLineEdit* result, const std::string& text);
+  QStringList ResultItems(const std::vector<const TLabeledEdit*>& results,
+                          const std::vector<const QWidget*>& order) const;
+  QStringList WireItems() const;
+  QString ResultItem(const TLabeledEdit& result) const;
+
+  std::map<const QLineEdit*, TWorkedOut> worked_out_;
+  bool window_keys_watched_ = false;
 };
 
 // The main window, from its creation to the end of the run.

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -16,11 +17,14 @@
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
+#include "ui/accessibility/accessibility.h"
+#include "ui/controls/balloon.h"
 #include "ui/dialogs/guard.h"
 #include "ui/platform/scaling.h"
 #include "windowtest.h"
@@ -143,6 +147,12 @@ class TestFrmMain : public QObject {
   void gaugeTyped();
   void arrowDownStepsOnFromTypedGauge();
   void choosingTheShownGaugeAppliesIt();
+
+  void copiedResultsGoWithTheirInputs_data();
+  void copiedResultsGoWithTheirInputs();
+  void copyIsConfirmed();
+  void copyShortcutOnLayoutWithoutLatinLetters_data();
+  void copyShortcutOnLayoutWithoutLatinLetters();
 
  private:
   void CheckLayout(const LayoutFacts& facts);
@@ -751,6 +761,177 @@ void TestFrmMain::choosingTheShownGaugeAppliesIt() {
   QTRY_VERIFY(!box->view()->isVisible());
   QCOMPARE(box->currentText(), QString("17"));
   QCOMPARE(frmMain->leDia->text(), QString("1.150"));
+}
+
+// --- Copied results ---------------------------------------------------------------
+
+namespace {
+
+using Prepare = std::function<void()>;
+
+const QString kTop = "Driven dipole and wire tools: ";
+const QString kMiddle =
+    "Distance between active antenna and parasitic element (Multiband antenna): ";
+const QString kBottom =
+    "Distance between active antenna and parasitic element (extend antenna bandwidth): ";
+const QString kStartDipole =
+    "Dipole at 3.7 MHz; Velocity 97 %; Dipole length 39.297 meters (128 ft 11.1 in), each leg "
+    "19.649 meters";
+const QString kStartWire = "Wire diameter 1.4 mm; AWG 16 (not applied to the wire diameter)";
+
+QStringList FieldTexts() {
+  QStringList texts;
+  for (const QLineEdit* field : frmMain->findChildren<QLineEdit*>()) texts << field->text();
+  return texts;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Prepare)
+
+void TestFrmMain::copiedResultsGoWithTheirInputs_data() {
+  QTest::addColumn<QChar>("decimal");
+  QTest::addColumn<Prepare>("prepare");
+  QTest::addColumn<int>("line");  // 0 top, 1 middle, 2 bottom
+  QTest::addColumn<QString>("expected");
+
+  QTest::newRow("velocity_chosen_after_the_length")
+      << QChar('.') << Prepare([] { frmMain->ComboBox1->setCurrentIndex(0); }) << 0
+      << kTop +
+             "Dipole length 39.297 meters (128 ft 11.1 in), each leg 19.649 meters, worked out "
+             "from Dipole at 3.7 MHz, Velocity 97 % (the window now shows Velocity 90 %); " +
+             kStartWire;
+  QTest::newRow("velocity_chosen_and_chosen_back") << QChar('.') << Prepare([] {
+    frmMain->ComboBox1->setCurrentIndex(0);
+    frmMain->ComboBox1->setCurrentIndex(7);
+  }) << 0 << kTop + kStartDipole + "; " + kStartWire;
+  // The distance for 71 MHz, and 7.1 typed again without Calculate!.
+  QTest::newRow("frequency_typed_without_calculate")
+      << QChar('.') << Prepare([] {
+           frmMain->leFreq->setText("71");
+           frmMain->Button1->click();
+           frmMain->leFreq->setText("7.1");
+         })
+      << 1
+      << kMiddle +
+             "Distance 26.4 mm, worked out from Frequency 71 MHz, Wire diameter 1.4 mm (the "
+             "window now shows Frequency 7.1 MHz)";
+  QTest::newRow("blanks_around_a_pasted_value_are_left_out") << QChar(',') << Prepare([] {
+    frmMain->leFreq->setText("\t7,1  ");
+    frmMain->Button1->click();
+  }) << 1 << kMiddle + "Frequency 7,1 MHz; Wire diameter 1,4 mm; Distance 76,1 mm";
+  QTest::newRow("blanks_added_after_the_result_change_nothing")
+      << QChar('.') << Prepare([] { frmMain->leFreq->setText("7.1 "); }) << 1
+      << kMiddle + "Frequency 7.1 MHz; Wire diameter 1.4 mm; Distance 76.1 mm";
+  // The impedance is read after the ratio is written; the spacing keeps
+  // the distance of the start values.
+  QTest::newRow("ratio_new_distance_old_after_an_error")
+      << QChar('.') << Prepare([] {
+           frmMain->leImp->setText("x");
+           frmMain->leFreq2->setText("3.68");
+           frmMain->Button2->click();
+         })
+      << 2
+      << kBottom +
+             "Frequency active element (F1) 3.68 MHz; Frequency extra resonator (F2) 3.68 MHz; "
+             "F2/F1 1.00000000; Distance 178.8 mm, worked out from Impedance 50 Ohm, Frequency "
+             "active element (F1) 3.68 MHz, Frequency extra resonator (F2) 3.72 MHz, Wire "
+             "diameter 1.4 mm (the window now shows Impedance x Ohm, Frequency extra resonator "
+             "(F2) 3.68 MHz)";
+  QTest::newRow("diameter_from_the_gauge")
+      << QChar('.') << Prepare([] { frmMain->cbAWG->setEditText("12"); }) << 0
+      << kTop + kStartDipole + "; Wire diameter 2.050 mm; AWG 12";
+  QTest::newRow("gauge_text_no_longer_a_gauge")
+      << QChar('.') << Prepare([] {
+           frmMain->cbAWG->setEditText("12");
+           frmMain->cbAWG->setEditText("12x");
+         })
+      << 0
+      << kTop + kStartDipole +
+             "; Wire diameter 2.050 mm, worked out from AWG 12 (the window now shows AWG 12x)";
+  QTest::newRow("diameter_typed_over_the_gauge")
+      << QChar('.') << Prepare([] {
+           frmMain->cbAWG->setEditText("12");
+           frmMain->leDia->setText("2.1");
+         })
+      << 0
+      << kTop + kStartDipole +
+             "; Wire diameter 2.1 mm; AWG 12 (not applied to the wire "
+             "diameter)";
+}
+
+void TestFrmMain::copiedResultsGoWithTheirInputs() {
+  QFETCH(QChar, decimal);
+  QFETCH(Prepare, prepare);
+  QFETCH(int, line);
+  QFETCH(QString, expected);
+
+  korvane::testing::ModalAnswerer answerer;  // the error of a bad impedance
+  if (decimal != '.') {
+    korvane::testing::PinFormat(decimal.unicode(), u'.');
+    korvane::testing::CreateWindows();
+  }
+  prepare();
+  QGuiApplication::clipboard()->clear();
+  const QStringList before = FieldTexts();
+  frmMain->actCopyResults->trigger();
+  const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+  QCOMPARE(lines.size(), 4);  // three lines, each ended
+  QCOMPARE(lines[line], expected);
+  // Copying writes no field and works nothing out.
+  QCOMPARE(FieldTexts(), before);
+}
+
+void TestFrmMain::copyIsConfirmed() {
+  QVERIFY(korvane::testing::ShowMainWindow());
+  frmMain->leFreq->setFocus();
+  frmMain->actCopyResults->trigger();
+  const QString said = "Results copied to the clipboard.";
+  const korvane::TBalloon* balloon = korvane::TBalloon::Of(*frmMain);
+  QVERIFY(balloon != nullptr);
+  QVERIFY(balloon->isVisible());
+  QCOMPARE(balloon->text(), said);
+  // At the focused field, and it keeps the focus.
+  QCOMPARE(balloon->geometry().topLeft(),
+           frmMain->leFreq->mapToGlobal(QPoint(0, frmMain->leFreq->height())));
+  QCOMPARE(FocusName(), QString("leFreq"));
+  QTRY_COMPARE(korvane::TAnnouncer::Of(*frmMain).Message(), said);
+}
+
+// Ctrl+Shift and the key where the standard keyboard has C. Qt's shortcut
+// map has passed a key with no Latin letter over before the window sees it.
+void TestFrmMain::copyShortcutOnLayoutWithoutLatinLetters_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::addColumn<quint32>("keyCode");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("copies");
+  const Qt::KeyboardModifiers ctrl_shift = Qt::ControlModifier | Qt::ShiftModifier;
+  QTest::newRow("russian_es_at_c") << 0x421 << ctrl_shift << 54U << QString::fromUtf8("С") << true;
+  QTest::newRow("greek_psi_at_c") << 0x3a8 << ctrl_shift << 54U << QString::fromUtf8("Ψ") << true;
+  QTest::newRow("russian_em_at_v") << 0x41c << ctrl_shift << 55U << QString::fromUtf8("М") << false;
+  QTest::newRow("russian_es_ctrl_only") << 0x421 << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                        << 54U << QString::fromUtf8("с") << false;
+  QTest::newRow("russian_es_with_alt")
+      << 0x421 << (ctrl_shift | Qt::AltModifier) << 54U << QString::fromUtf8("С") << false;
+  // A Latin layout with another letter there (Dvorak's J) keeps its letter.
+  QTest::newRow("latin_j_at_c") << int(Qt::Key_J) << ctrl_shift << 54U << QString("J") << false;
+}
+
+void TestFrmMain::copyShortcutOnLayoutWithoutLatinLetters() {
+  QFETCH(int, key);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  QFETCH(quint32, keyCode);
+  QFETCH(QString, text);
+  QFETCH(bool, copies);
+
+  QVERIFY(korvane::testing::ShowMainWindow());
+  frmMain->leFreq->setFocus();
+  QGuiApplication::clipboard()->clear();
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, keyCode, 0, 0, text);
+  QApplication::sendEvent(frmMain->windowHandle(), &press);
+  QCOMPARE(QGuiApplication::clipboard()->text().startsWith(kTop), copies);
+  QCOMPARE(frmMain->leFreq->text(), QString("7.1"));
 }
 
 QTEST_MAIN(TestFrmMain)

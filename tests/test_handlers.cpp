@@ -827,30 +827,35 @@ void TestHandlers::copyResults_data() {
   const Prepare nothing = [](TfrmMain*) {};
   const QString middle =
       "Distance between active antenna and parasitic element (Multiband antenna): "
-      "Frequency 7.1 MHz; Distance 76.1 mm";
+      "Frequency 7.1 MHz; Wire diameter 1.4 mm; Distance 76.1 mm";
   const QString bottom =
       "Distance between active antenna and parasitic element (extend antenna bandwidth): "
       "Impedance 50 Ohm; Frequency active element (F1) 3.68 MHz; "
-      "Frequency extra resonator (F2) 3.72 MHz; F2/F1 1.01086957; Distance 178.8 mm";
+      "Frequency extra resonator (F2) 3.72 MHz; Wire diameter 1.4 mm; F2/F1 1.01086957; "
+      "Distance 178.8 mm";
   // 39.297 m is 1547.126 in: 128 ft 11.1 in; each leg 19.6485 m, whose
   // 17-digit string 19648499999999999 rounds up to 19.649.
   QTest::newRow("start_values")
       << QChar('.') << nothing
       << "Driven dipole and wire tools: Dipole at 3.7 MHz; Velocity 97 %; Dipole length 39.297 "
-         "meters (128 ft 11.1 in), each leg 19.649 meters; Wire diameter 1.4 mm; AWG 16"
+         "meters (128 ft 11.1 in), each leg 19.649 meters; Wire diameter 1.4 mm; AWG 16 (not "
+         "applied to the wire diameter)"
       << middle << bottom;
   QTest::newRow("start_values_comma_separator")
       << QChar(',') << nothing
       << "Driven dipole and wire tools: Dipole at 3,7 MHz; Velocity 97 %; Dipole length 39,297 "
-         "meters (128 ft 11,1 in), each leg 19,649 meters; Wire diameter 1,4 mm; AWG 16"
-      << QString(middle).replace("7.1", "7,1").replace("76.1", "76,1")
+         "meters (128 ft 11,1 in), each leg 19,649 meters; Wire diameter 1,4 mm; AWG 16 (not "
+         "applied "
+         "to the wire diameter)"
+      << QString(middle).replace("7.1", "7,1").replace("76.1", "76,1").replace("1.4", "1,4")
       << QString(bottom)
+             .replace("1.4", "1,4")
              .replace("3.68", "3,68")
              .replace("3.72", "3,72")
              .replace("1.01086957", "1,01086957")
              .replace("178.8", "178,8");
   // The exponential overflows after the ratio is written: the distance
-  // keeps its old text, and that is what is copied.
+  // keeps its old text, and is copied with the inputs it came from.
   QTest::newRow("distance_kept_its_old_text_after_an_error")
       << QChar('.') << Prepare([](TfrmMain* w) {
            w->leFreq1->setText("1");
@@ -858,17 +863,22 @@ void TestHandlers::copyResults_data() {
            w->Button2->click();
          })
       << "Driven dipole and wire tools: Dipole at 3.7 MHz; Velocity 97 %; Dipole length 39.297 "
-         "meters (128 ft 11.1 in), each leg 19.649 meters; Wire diameter 1.4 mm; AWG 16"
+         "meters (128 ft 11.1 in), each leg 19.649 meters; Wire diameter 1.4 mm; AWG 16 (not "
+         "applied to the wire diameter)"
       << middle
       << "Distance between active antenna and parasitic element (extend antenna bandwidth): "
-         "Impedance 50 Ohm; Frequency active element (F1) 1 MHz; "
-         "Frequency extra resonator (F2) 70 MHz; F2/F1 70.00000000; Distance 178.8 mm";
+         "Frequency active element (F1) 1 MHz; Frequency extra resonator (F2) 70 MHz; "
+         "F2/F1 70.00000000; Distance 178.8 mm, worked out from Impedance 50 Ohm, "
+         "Frequency active element (F1) 3.68 MHz, Frequency extra resonator (F2) 3.72 MHz, "
+         "Wire diameter 1.4 mm (the window now shows Frequency active element (F1) 1 MHz, "
+         "Frequency extra resonator (F2) 70 MHz)";
   // 20.771 m is 817.756 in: 68 ft 1.8 in; each leg 10.3855 m (a little
   // above it in binary), which rounds half up to 10.386.
   QTest::newRow("negative_length")
       << QChar('.') << Prepare([](TfrmMain* w) { w->leDipoleFrq->setText("-7"); })
       << "Driven dipole and wire tools: Dipole at -7 MHz; Velocity 97 %; Dipole length -20.771 "
-         "meters (-68 ft 1.8 in), each leg -10.386 meters; Wire diameter 1.4 mm; AWG 16"
+         "meters (-68 ft 1.8 in), each leg -10.386 meters; Wire diameter 1.4 mm; AWG 16 (not "
+         "applied to the wire diameter)"
       << middle << bottom;
   QTest::newRow("length_not_a_number_has_no_extras")
       << QChar('.') << Prepare([](TfrmMain* w) {
@@ -876,9 +886,10 @@ void TestHandlers::copyResults_data() {
            w->leDipoleFrq->setText("7");
          })
       << "Driven dipole and wire tools: Dipole at 7 MHz; Velocity nan %; Dipole length Nan "
-         "meters; Wire diameter 1.4 mm; AWG 16"
+         "meters; Wire diameter 1.4 mm; AWG 16 (not applied to the wire diameter)"
       << middle << bottom;
-  // Written with ".", read after the separator became ",": no number.
+  // Written with ".", read after the separator became ",": no number. The
+  // gauge's diameter is not the one the spacings were worked out from.
   QTest::newRow("length_in_the_old_separator_has_no_extras")
       << QChar('.') << Prepare([](TfrmMain* w) {
            PinFormat(u',', u'.');
@@ -886,7 +897,14 @@ void TestHandlers::copyResults_data() {
          })
       << "Driven dipole and wire tools: Dipole at 3.7 MHz; Velocity 97 %; Dipole length 39.297 "
          "meters; Wire diameter 2,050 mm; AWG 12"
-      << middle << bottom;
+      << "Distance between active antenna and parasitic element (Multiband antenna): "
+         "Distance 76.1 mm, worked out from Frequency 7.1 MHz, Wire diameter 1.4 mm (the window "
+         "now shows Wire diameter 2,050 mm)"
+      << "Distance between active antenna and parasitic element (extend antenna bandwidth): "
+         "Frequency active element (F1) 3.68 MHz; Frequency extra resonator (F2) 3.72 MHz; "
+         "F2/F1 1.01086957; Distance 178.8 mm, worked out from Impedance 50 Ohm, "
+         "Frequency active element (F1) 3.68 MHz, Frequency extra resonator (F2) 3.72 MHz, "
+         "Wire diameter 1.4 mm (the window now shows Wire diameter 2,050 mm)";
 }
 
 void TestHandlers::copyResults() {
