@@ -216,6 +216,24 @@ def run_checks(process):
         check([e[2] for e in announced()] == [announcement],
               f"announced {[e[2] for e in announced()]}")
 
+    # Real keys in a focused field: a refused letter, and the copy shortcut.
+    # Each is said once, through the window's notification.
+    entry = by("text", "Frequency")[0]
+    entry.get_component_iface().grab_focus()
+    pump(lambda: entry.get_state_set().contains(Atspi.StateType.FOCUSED), TIMEOUT,
+         "the focus in 'Frequency'")
+    for keys, announcement in [("a", 'Only digits and "." can be typed here.'),
+                               ("ctrl+shift+c", "Results copied to the clipboard.")]:
+        del events[:]
+        subprocess.run(["xdotool", "key", keys], check=True)
+
+        def said():
+            return [e[2] for e in events if e[0] == "object:state-changed:showing" and
+                    e[1] == "notification" and e[3] == 1]
+
+        pump(said, TIMEOUT, f"the announcement after {keys}")
+        check(said() == [announcement], f"{keys}: announced {said()}")
+
 
 def main():
     Atspi.init()

@@ -81,6 +81,36 @@ QString Picture(const IconImage& icon) {
   return out;
 }
 
+// The session's keyboard layout (setxkbmap) for as long as it lives; the
+// US layout again afterwards.
+class LayoutScope {
+ public:
+  explicit LayoutScope(const QString& layout) { RunTool("setxkbmap", {layout}, &why_); }
+  ~LayoutScope() { RunTool("setxkbmap", {"us"}); }
+  const QString& Why() const { return why_; }
+
+ private:
+  QString why_;
+};
+
+// The regional settings of the programs started while it lives.
+class LocaleScope {
+ public:
+  explicit LocaleScope(const QByteArray& locale) : old_(qgetenv("LC_ALL")) {
+    qputenv("LC_ALL", locale);
+  }
+  ~LocaleScope() {
+    if (old_.isEmpty()) {
+      qunsetenv("LC_ALL");
+    } else {
+      qputenv("LC_ALL", old_);
+    }
+  }
+
+ private:
+  QByteArray old_;
+};
+
 }  // namespace
 
 class TestDesktopX11 : public QObject {
@@ -103,6 +133,12 @@ class TestDesktopX11 : public QObject {
   void entryFilterWithModifiers();
   void endsWithStatusZero_data();
   void endsWithStatusZero();
+  void copyShortcutOnEveryLayout_data();
+  void copyShortcutOnEveryLayout();
+  void keypadDecimalKeyTypesTheSeparator_data();
+  void keypadDecimalKeyTypesTheSeparator();
+  void refusedKeyShowsBalloon_data();
+  void refusedKeyShowsBalloon();
 
  private:
   // Starts the program and waits for its main window, framed.
@@ -578,6 +614,103 @@ void TestDesktopX11::endsWithStatusZero() {
            qPrintable(QStringLiteral("exit status %1 (%2)")
                           .arg(run.ExitCode())
                           .arg(run.ExitStatus() == QProcess::NormalExit ? "normal" : "crash")));
+}
+
+// Ctrl+Shift and the key where C is, on layouts with and without Latin
+// letters: a confirmation shows, the field keeps its text, and the copy
+// pastes.
+void TestDesktopX11::copyShortcutOnEveryLayout_data() {
+  QTest::addColumn<QString>("layout");
+  QTest::addColumn<QString>("keys");
+  QTest::newRow("us") << "us"
+                      << "ctrl+shift+c";
+  QTest::newRow("ru") << "ru"
+                      << "ctrl+shift+Cyrillic_es";
+  QTest::newRow("gr") << "gr"
+                      << "ctrl+shift+Greek_psi";
+}
+
+void TestDesktopX11::copyShortcutOnEveryLayout() {
+  QFETCH(QString, layout);
+  QFETCH(QString, keys);
+  const LayoutScope keyboard(layout);
+  QVERIFY2(keyboard.Why().isEmpty(), qPrintable(keyboard.Why()));
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const QString why = FocusField(run, main, "leFreq");
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QCOMPARE(Xdotool({"key", keys}), QString());
+  QVERIFY2(run.Next("shown Balloon.*"), qPrintable(keys + " showed no confirmation"));
+  // What was copied, pasted at the end of the field, which still holds its
+  // text: its first line follows.
+  const LayoutScope latin("us");
+  QCOMPARE(Xdotool({"key", "End", "ctrl+v"}), QString());
+  const auto pasted = run.Next("keydone 0x56 leFreq (.*)");
+  QVERIFY2(pasted, "see the program's output below");
+  QVERIFY2(pasted->captured(1).startsWith("7.1Driven dipole and wire tools: Dipole at 3.7 MHz; "),
+           qPrintable("the field after the paste: " + pasted->captured(1)));
+}
+
+// A comma locale: the keypad's decimal key types "," on every layout.
+void TestDesktopX11::keypadDecimalKeyTypesTheSeparator_data() {
+  QTest::addColumn<QString>("layout");
+  for (const char* layout : {"us", "fr", "ara", "ru", "de"}) QTest::newRow(layout) << layout;
+}
+
+void TestDesktopX11::keypadDecimalKeyTypesTheSeparator() {
+  QFETCH(QString, layout);
+  const LayoutScope keyboard(layout);
+  QVERIFY2(keyboard.Why().isEmpty(), qPrintable(keyboard.Why()));
+  const LocaleScope locale("de_DE.UTF-8");
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const QString why = FocusField(run, main, "leFreq");
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QCOMPARE(Xdotool({"key", "7", "KP_Decimal", "1"}), QString());
+  const auto done = run.Next("keydone 0x31 (\\S+) ?(.*)");
+  QVERIFY2(done, "see the program's output below");
+  QCOMPARE(done->captured(1), QString("leFreq"));
+  QCOMPARE(done->captured(2), QString("7,1"));
+}
+
+// A comma locale; keys the field refuses, and one that inserts nothing.
+void TestDesktopX11::refusedKeyShowsBalloon_data() {
+  QTest::addColumn<QString>("layout");
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QString>("text");  // after 7, the key, 1
+  QTest::addColumn<bool>("balloon");
+  // The Russian layout's key at the US "." place.
+  QTest::newRow("ru_yu") << "ru"
+                         << "Cyrillic_yu"
+                         << "71" << true;
+  QTest::newRow("us_letter") << "us"
+                             << "a"
+                             << "71" << true;
+  QTest::newRow("us_left_arrow") << "us"
+                                 << "Left"
+                                 << "17" << false;
+}
+
+void TestDesktopX11::refusedKeyShowsBalloon() {
+  QFETCH(QString, layout);
+  QFETCH(QString, key);
+  QFETCH(QString, text);
+  QFETCH(bool, balloon);
+  const LayoutScope keyboard(layout);
+  QVERIFY2(keyboard.Why().isEmpty(), qPrintable(keyboard.Why()));
+  const LocaleScope locale("de_DE.UTF-8");
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const QString why = FocusField(run, main, "leFreq");
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QCOMPARE(Xdotool({"key", "7", key, "1"}), QString());
+  const auto done = run.Next("keydone 0x31 (\\S+) ?(.*)");
+  QVERIFY2(done, "see the program's output below");
+  QCOMPARE(done->captured(2), text);
+  QCOMPARE(run.Saw("shown Balloon.*"), balloon);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopX11)
