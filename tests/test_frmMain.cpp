@@ -151,6 +151,8 @@ class TestFrmMain : public QObject {
   void copiedResultsGoWithTheirInputs_data();
   void copiedResultsGoWithTheirInputs();
   void copyIsConfirmed();
+  void refusedKeyHintNamesTheSeparator_data();
+  void refusedKeyHintNamesTheSeparator();
   void copyShortcutOnLayoutWithoutLatinLetters_data();
   void copyShortcutOnLayoutWithoutLatinLetters();
 
@@ -896,6 +898,34 @@ void TestFrmMain::copyIsConfirmed() {
            frmMain->leFreq->mapToGlobal(QPoint(0, frmMain->leFreq->height())));
   QCOMPARE(FocusName(), QString("leFreq"));
   QTRY_COMPARE(korvane::TAnnouncer::Of(*frmMain).Message(), said);
+}
+
+// The balloon of every numeric field, with the separator of the moment.
+void TestFrmMain::refusedKeyHintNamesTheSeparator_data() {
+  QTest::addColumn<QChar>("decimal");
+  QTest::addColumn<QString>("hint");
+  QTest::newRow("point") << QChar('.') << R"(Only digits and "." can be typed here.)";
+  QTest::newRow("comma") << QChar(',') << R"(Only digits, "." and "," can be typed here.)";
+  QTest::newRow("apostrophe") << QChar('\'') << R"(Only digits, "." and "'" can be typed here.)";
+}
+
+void TestFrmMain::refusedKeyHintNamesTheSeparator() {
+  QFETCH(QChar, decimal);
+  QFETCH(QString, hint);
+  QVERIFY(korvane::testing::ShowMainWindow());
+  // Pinned after the window exists: the hint is read at the refusal.
+  korvane::testing::PinFormat(decimal.unicode(), u' ');
+  for (korvane::TLabeledEdit* field : {frmMain->leFreq, frmMain->leImp, frmMain->leFreq1,
+                                       frmMain->leFreq2, frmMain->leDia, frmMain->leDipoleFrq}) {
+    const QString before = field->text();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Minus, Qt::NoModifier);
+    QCOMPARE(field->text(), before);
+    const korvane::TBalloon* balloon = korvane::TBalloon::Of(*frmMain);
+    QVERIFY(balloon != nullptr && balloon->isVisible());
+    QCOMPARE(balloon->text(), hint);
+    QCOMPARE(balloon->geometry().topLeft(), field->mapToGlobal(QPoint(0, field->height())));
+  }
 }
 
 // Ctrl+Shift and the key where the standard keyboard has C. Qt's shortcut
