@@ -633,18 +633,19 @@ void TestDesktopX11::copyShortcutOnEveryLayout_data() {
 void TestDesktopX11::copyShortcutOnEveryLayout() {
   QFETCH(QString, layout);
   QFETCH(QString, keys);
-  const LayoutScope keyboard(layout);
-  QVERIFY2(keyboard.Why().isEmpty(), qPrintable(keyboard.Why()));
   KorvaneRun run;
   xcb_window_t main = 0;
   QVERIFY2(StartMain(run, main), "see the program's output below");
   const QString why = FocusField(run, main, "leFreq");
   QVERIFY2(why.isEmpty(), qPrintable(why));
-  QCOMPARE(Xdotool({"key", keys}), QString());
-  QVERIFY2(run.Next("shown Balloon.*"), qPrintable(keys + " showed no confirmation"));
+  {
+    const LayoutScope keyboard(layout);
+    QVERIFY2(keyboard.Why().isEmpty(), qPrintable(keyboard.Why()));
+    QCOMPARE(Xdotool({"key", keys}), QString());
+    QVERIFY2(run.Next("shown Balloon.*"), qPrintable(keys + " showed no confirmation"));
+  }
   // What was copied, pasted at the end of the field, which still holds its
   // text: its first line follows.
-  const LayoutScope latin("us");
   QCOMPARE(Xdotool({"key", "End", "ctrl+v"}), QString());
   const auto pasted = run.Next("keydone 0x56 leFreq (.*)");
   QVERIFY2(pasted, "see the program's output below");
@@ -660,14 +661,16 @@ void TestDesktopX11::keypadDecimalKeyTypesTheSeparator_data() {
 
 void TestDesktopX11::keypadDecimalKeyTypesTheSeparator() {
   QFETCH(QString, layout);
-  const LayoutScope keyboard(layout);
-  QVERIFY2(keyboard.Why().isEmpty(), qPrintable(keyboard.Why()));
   const LocaleScope locale("de_DE.UTF-8");
   KorvaneRun run;
   xcb_window_t main = 0;
   QVERIFY2(StartMain(run, main), "see the program's output below");
   const QString why = FocusField(run, main, "leFreq");
   QVERIFY2(why.isEmpty(), qPrintable(why));
+  // Switched while the program runs, as users do; every key typed below is
+  // on the layout, so that xdotool need not remap a key.
+  const LayoutScope keyboard(layout);
+  QVERIFY2(keyboard.Why().isEmpty(), qPrintable(keyboard.Why()));
   QCOMPARE(Xdotool({"key", "7", "KP_Decimal", "1"}), QString());
   const auto done = run.Next("keydone 0x31 (\\S+) ?(.*)");
   QVERIFY2(done, "see the program's output below");
@@ -698,14 +701,16 @@ void TestDesktopX11::refusedKeyShowsBalloon() {
   QFETCH(QString, key);
   QFETCH(QString, text);
   QFETCH(bool, balloon);
-  const LayoutScope keyboard(layout);
-  QVERIFY2(keyboard.Why().isEmpty(), qPrintable(keyboard.Why()));
   const LocaleScope locale("de_DE.UTF-8");
   KorvaneRun run;
   xcb_window_t main = 0;
   QVERIFY2(StartMain(run, main), "see the program's output below");
   const QString why = FocusField(run, main, "leFreq");
   QVERIFY2(why.isEmpty(), qPrintable(why));
+  // Switched while the program runs, as users do; every key typed below is
+  // on the layout, so that xdotool need not remap a key.
+  const LayoutScope keyboard(layout);
+  QVERIFY2(keyboard.Why().isEmpty(), qPrintable(keyboard.Why()));
   QCOMPARE(Xdotool({"key", "7", key, "1"}), QString());
   const auto done = run.Next("keydone 0x31 (\\S+) ?(.*)");
   QVERIFY2(done, "see the program's output below");
