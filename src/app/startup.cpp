@@ -1,7 +1,10 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <string>
 
+#include "app/session.h"
 #include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
@@ -14,6 +17,12 @@
 namespace korvane {
 
 int RunKorvane(int argc, char** argv) {
+  if (const auto why = WhyNoWindowCanOpen(argc, argv)) {
+    std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "korvane";
+    name.erase(0, name.find_last_of('/') + 1);
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), why->c_str());
+    return 1;
+  }
   DeclareResolutionAware();
   QApplication application(argc, argv);
   // The Wayland app id and the name that desktops match the installed menu
