@@ -118,6 +118,11 @@ void TestApp::withoutDisplaySaysWhatIsMissing_data() {
       << QStringList{"QT_QPA_PLATFORM=wayland", noWayland, "XDG_RUNTIME_DIR="} << QStringList{} << 1
       << "korvane: the Wayland display \"korvane-no-compositor\" could not be opened "
          "(XDG_RUNTIME_DIR is not set)\n";
+  // Past the check, Qt itself gives up: the same kind of line, not Qt's abort.
+  QTest::newRow("platform_qt_does_not_know")
+      << QStringList{"QT_QPA_PLATFORM=korvane-no-such-platform"} << QStringList{} << 1
+      << "korvane: no window can open: Qt could not start the platform "
+         "\"korvane-no-such-platform\"\n";
   // Platforms that need no display start as ever.
   QTest::newRow("offscreen") << QStringList{"QT_QPA_PLATFORM=offscreen"} << QStringList{} << 0
                              << "";

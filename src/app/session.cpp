@@ -5,7 +5,12 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QByteArray>
+#include <QMessageLogContext>
+#include <QString>
+#include <QtGlobal>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -124,10 +129,14 @@ std::string Joined(const std::vector<std::string>& items, const char* last) {
 
 }  // namespace
 
-std::optional<std::string> WhyNoWindowCanOpen(int argc, const char* const* argv) {
+std::string RequestedPlatform(int argc, const char* const* argv) {
   std::string request = Argument(argc, argv, "platform");
   if (request.empty()) request = Env("QT_QPA_PLATFORM");
-  std::vector<std::string> names = PlatformNames(request);
+  return request;
+}
+
+std::optional<std::string> WhyNoWindowCanOpen(int argc, const char* const* argv) {
+  std::vector<std::string> names = PlatformNames(RequestedPlatform(argc, argv));
   if (names.empty()) names = {"wayland", "xcb"};
   bool x11 = false;
   bool wayland = false;
@@ -153,6 +162,73 @@ std::optional<std::string> WhyNoWindowCanOpen(int argc, const char* const* argv)
   }
   return Joined(tried.closed, " or ") + " could not be opened" +
          (tried.why.empty() ? "" : " (" + tried.why + ")");
+}
+
+namespace {
+
+// A message Qt gave while its platform started, to hand on later.
+struct THeldMessage {
+  QtMsgType type;
+  QByteArray file, function, category;
+  int line;
+  QString text;
+};
+
+struct TWatchState {
+  QtMessageHandler next = nullptr;
+  std::string program;
+  std::string request;
+  std::vector<THeldMessage> held;
+};
+
+TWatchState& WatchState() {
+  static TWatchState state;
+  return state;
+}
+
+void HoldOrGiveUp(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  TWatchState& state = WatchState();
+  if (type != QtFatalMsg) {
+    state.held.push_back(
+        {type, context.file, context.function, context.category, context.line, text});
+    return;
+  }
+  const std::string what = state.request.empty()
+                               ? "Qt could start none of its platforms here"
+                               : "Qt could not start the platform \"" + state.request + "\"";
+  std::fprintf(stderr, "%s: no window can open: %s\n", state.program.c_str(), what.c_str());
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+}  // namespace
+
+TPlatformStartWatch::TPlatformStartWatch(std::string program, std::string request) {
+  TWatchState& state = WatchState();
+  state.program = std::move(program);
+  state.request = std::move(request);
+  state.held.clear();
+  state.next = qInstallMessageHandler(HoldOrGiveUp);
+}
+
+TPlatformStartWatch::~TPlatformStartWatch() { Started(); }
+
+void TPlatformStartWatch::Started() {
+  if (!watching_) return;
+  watching_ = false;
+  TWatchState& state = WatchState();
+  qInstallMessageHandler(state.next);
+  std::vector<THeldMessage> held;
+  held.swap(state.held);
+  for (const THeldMessage& m : held) {
+    const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(),
+                                     m.category.constData());
+    if (state.next != nullptr) {
+      state.next(m.type, context, m.text);
+    } else {
+      qt_message_output(m.type, context, m.text);
+    }
+  }
 }
 
 }  // namespace korvane
