@@ -452,13 +452,20 @@ void TestUi::abortEndsEventLoopAndStopsHandlers() {
   QCOMPARE(shown.Count(), 0);
 }
 
-// A screen reader is told it is an alert; Ctrl+C copies the exact text.
+// A screen reader is told it is an alert, named by its title, whose value
+// is the message; Ctrl+C copies the exact text.
 void TestUi::errorDialogIsAnAlertAndCopiesItsText() {
   QAccessible::setActive(true);
   QAccessible::Role role = QAccessible::NoRole;
+  QString name;
+  QString value;
   ModalAnswerer answerer;
-  answerer.SetAnswer([&role](QWidget* modal) {
-    if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(modal)) role = a->role();
+  answerer.SetAnswer([&](QWidget* modal) {
+    if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(modal)) {
+      role = a->role();
+      name = a->text(QAccessible::Name);
+      value = a->text(QAccessible::Value);
+    }
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(modal->focusWidget(), Qt::Key_C, Qt::ControlModifier);
     PressOk(modal);
@@ -467,6 +474,8 @@ void TestUi::errorDialogIsAnAlertAndCopiesItsText() {
   QAccessible::setActive(false);
   QCOMPARE(answerer.Seen().size(), 1);
   QCOMPARE(role, QAccessible::AlertMessage);
+  QCOMPARE(name, kTitle);
+  QCOMPARE(value, kZeroDivideBody);
   QCOMPARE(QGuiApplication::clipboard()->text(), kZeroDivideBody);
 }
 

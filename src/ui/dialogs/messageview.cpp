@@ -269,14 +269,22 @@ QChar Mnemonic(const QString& caption) {
   return {};
 }
 
-// What a screen reader is told the box is: an alert, as it is told of a
-// platform message box.
-QAccessibleInterface* AlertInterface(const QString& class_name, QObject* object) {
-  if (class_name != QLatin1String(TMessageBox::staticMetaObject.className()) ||
-      !object->isWidgetType()) {
-    return nullptr;
+// What a screen reader is told the box is, as it is told of a platform
+// message box: an alert named by its title, whose value is the message.
+class TAlertInterface : public QAccessibleWidget {
+ public:
+  explicit TAlertInterface(TMessageBox* box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return static_cast<const TMessageBox*>(widget())->text();
+    return QAccessibleWidget::text(kind);
   }
-  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
+};
+
+QAccessibleInterface* AlertInterface(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String(TMessageBox::staticMetaObject.className())) return nullptr;
+  auto* box = qobject_cast<TMessageBox*>(object);
+  return box != nullptr ? new TAlertInterface(box) : nullptr;
 }
 
 }  // namespace
