@@ -1,8 +1,15 @@
-// Pasting into the info window's text box on an X11 desktop with nothing to
-// paste: no program owns the clipboard or the primary selection (a fresh
-// display, as after the program that copied something has exited). Ctrl+V,
-// Shift+Insert and a middle click go in as real input (xdotool); the
-// program must go on, take typing after it, and end with status 0.
+// Pasting into the info window's text box on an X11 desktop. With nothing to
+// paste, no program owns the clipboard or the primary selection (a fresh
+// display, as after the program that copied something has exited); with
+// something, this test program owns them and offers an image, HTML or text
+// as another program would. Ctrl+V, Shift+Insert and a middle click go in as
+// real input (xdotool); the program must go on, insert plain text only, and
+// end with status 0. What the box holds is read from outside too: select
+// all, copy, and read the clipboard.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QtTest>
 #include <cstdlib>
 #include <cstring>
@@ -64,10 +71,72 @@ class TestDesktopInfoPaste : public QObject {
   void initTestCase();
   void pasteNothingGoesOn_data();
   void pasteNothingGoesOn();
+  void pasteOfferedData_data();
+  void pasteOfferedData();
 
  private:
+  // Starts the program and opens the info window, its text box focused.
+  QString OpenInfo(KorvaneRun& run, xcb_window_t& main, xcb_window_t& info);
+  // Closes the info window and ends the program with Alt+F4; what went
+  // wrong, or nothing.
+  QString CloseAndEnd(KorvaneRun& run, xcb_window_t main, xcb_window_t info);
+  // The text box's whole text, copied by the program (Ctrl+A, Ctrl+C).
+  std::optional<QString> BoxText(KorvaneRun& run);
+
   std::unique_ptr<XDesk> x_;
 };
+
+QString TestDesktopInfoPaste::OpenInfo(KorvaneRun& run, xcb_window_t& main, xcb_window_t& info) {
+  if (!run.Start()) return "the program did not start";
+  std::optional<xcb_window_t> found;
+  PollUntil([&] {
+    found = x_->FindClient(run.Pid(), "Korvane");
+    return (found && x_->FrameExtents(*found)) || !run.Running();
+  });
+  if (!found || !run.Next("control Button4 .*")) return "no main window";
+  main = *found;
+  const auto button = run.Control("Button4");
+  const auto client = x_->ClientRect(main);
+  if (!button || !client) return "no place for Info";
+  const QPoint at = client->topLeft() + button->center();
+  if (const QString why =
+          Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+      !why.isEmpty()) {
+    return why;
+  }
+  if (!run.Next("focus Memo1")) return "the info window did not open with its text box focused";
+  found.reset();
+  if (!PollUntil([&] {
+        found = x_->FindClient(run.Pid(), "frmInfo");
+        return found && x_->InputFocus() == *found;
+      })) {
+    return "the info window does not have the keyboard focus";
+  }
+  info = *found;
+  return {};
+}
+
+QString TestDesktopInfoPaste::CloseAndEnd(KorvaneRun& run, xcb_window_t main, xcb_window_t info) {
+  x_->RequestClose(info);
+  if (!PollUntil([&] { return !x_->IsViewable(info); })) return "the info window did not close";
+  if (!PollUntil([&] { return x_->InputFocus() == main; })) {
+    return "the main window did not get the focus back";
+  }
+  if (const QString why = Xdotool({"key", "alt+F4"}); !why.isEmpty()) return why;
+  if (!run.WaitForEnd()) return "the program did not end";
+  if (run.ExitStatus() != QProcess::NormalExit || run.ExitCode() != 0) {
+    return QStringLiteral("exit status %1 (%2)")
+        .arg(run.ExitCode())
+        .arg(run.ExitStatus() == QProcess::NormalExit ? "normal" : "crash");
+  }
+  return {};
+}
+
+std::optional<QString> TestDesktopInfoPaste::BoxText(KorvaneRun& run) {
+  if (!Xdotool({"key", "ctrl+a", "ctrl+c"}).isEmpty()) return std::nullopt;
+  if (!run.Next("keydone 0x43 Memo1.*")) return std::nullopt;
+  return QGuiApplication::clipboard()->text();
+}
 
 void TestDesktopInfoPaste::initTestCase() {
   if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("xcb") ||
@@ -144,5 +213,78 @@ void TestDesktopInfoPaste::pasteNothingGoesOn() {
                           .arg(run.ExitStatus() == QProcess::NormalExit ? "normal" : "crash")));
 }
 
-QTEST_GUILESS_MAIN(TestDesktopInfoPaste)
+// What another program offers; each row is pasted by Ctrl+V at the end of
+// the text and by a middle click.
+using MakeMimeData = std::function<QMimeData*()>;
+Q_DECLARE_METATYPE(MakeMimeData)
+
+void TestDesktopInfoPaste::pasteOfferedData_data() {
+  QTest::addColumn<MakeMimeData>("make");
+  QTest::addColumn<QString>("inserted");
+  QTest::newRow("image_only") << MakeMimeData([] {
+    auto* data = new QMimeData;
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    data->setImageData(image);
+    return data;
+  }) << "";
+  QTest::newRow("html_only") << MakeMimeData([] {
+    auto* data = new QMimeData;
+    data->setHtml("<b>80 m</b>");
+    return data;
+  }) << "";
+  QTest::newRow("text_beside_html") << MakeMimeData([] {
+    auto* data = new QMimeData;
+    data->setHtml("<b>rich</b>");
+    data->setText("73 de the test");
+    return data;
+  }) << "73 de the test";
+}
+
+void TestDesktopInfoPaste::pasteOfferedData() {
+  QFETCH(MakeMimeData, make);
+  QFETCH(QString, inserted);
+  KorvaneRun run;
+  xcb_window_t main = 0, info = 0;
+  const QString why = OpenInfo(run, main, info);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  const QRect box = *x_->ClientRect(info);
+  QStringList faults;
+  for (const bool middle : {false, true}) {
+    const std::optional<QString> before = BoxText(run);
+    QVERIFY2(before && !before->isEmpty(), "the text box's text could not be copied");
+    // Nothing selected, the cursor at the end: Ctrl+V inserts there.
+    QVERIFY(Xdotool({"key", "ctrl+End"}).isEmpty());
+    QVERIFY(run.Next("keydone 0x1000011 Memo1.*"));
+    // From here this program offers the data, on the clipboard and as the
+    // primary selection.
+    QGuiApplication::clipboard()->setMimeData(make(), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setMimeData(make(), QClipboard::Selection);
+    QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
+    QVERIFY(QGuiApplication::clipboard()->ownsSelection());
+    if (middle) {
+      QVERIFY(Xdotool({"mousemove", QString::number(box.center().x()),
+                       QString::number(box.center().y()), "click", "2"})
+                  .isEmpty());
+    } else {
+      QVERIFY(Xdotool({"key", "ctrl+v"}).isEmpty());
+    }
+    const std::optional<QString> after = BoxText(run);
+    QVERIFY2(after && run.Running(), "the program did not survive the paste");
+    const bool right = inserted.isEmpty() ? *after == *before
+                                          : after->size() == before->size() + inserted.size() &&
+                                                after->contains(inserted);
+    if (!right) {
+      faults << QStringLiteral("%1: %2 characters before, %3 after")
+                    .arg(middle ? "middle click" : "ctrl+v")
+                    .arg(before->size())
+                    .arg(after->size());
+    }
+  }
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+  const QString end = CloseAndEnd(run, main, info);
+  QVERIFY2(end.isEmpty(), qPrintable(end));
+}
+
+QTEST_MAIN(TestDesktopInfoPaste)
 #include "test_desktop_info_paste.moc"
