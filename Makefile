@@ -40,7 +40,7 @@ test-desktop: deps
 	cmake -S . -B $(BUILD_DIR)-desktop -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	  -DCMAKE_CXX_FLAGS_RELEASE="$(CXXFLAGS_RELEASE)" -DKORVANE_DESKTOP_TESTS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD_DIR)-desktop -j $(JOBS) --target korvane test_desktop_x11 \
-	  test_desktop_wayland desktop_probe
+	  test_desktop_wayland desktop_probe test_desktop_info_paste
 	cd $(BUILD_DIR)-desktop && ctest --output-on-failure -j $(JOBS) -L desktop
 
 # Debian package under build/packages/.

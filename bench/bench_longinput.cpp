@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +23,7 @@
 #include "u_frmMain.h"
 #include "ui/controls/regional.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/messageview.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ class AnswerOnPaint : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* box = qobject_cast<QMessageBox*>(watched);
+    auto* box = qobject_cast<korvane::TMessageBox*>(watched);
     if (box == nullptr) return false;
     if (event->type() == QEvent::Show) shown_ = box;
     if (event->type() == QEvent::Paint && box == shown_) {

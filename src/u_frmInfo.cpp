@@ -41,7 +41,8 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) {
   setFixedSize(s.Size(614, 395));
   setFont(s.DesignFont(font()));
 
-  Memo1 = new QPlainTextEdit(this);
+  // Plain text only from every paste and drop path.
+  Memo1 = new TPlainTextBox(this);
   Memo1->setObjectName("Memo1");
   Memo1->setAccessibleName("Credits");
   Memo1->setGeometry(s.Rect(11, 8, 591, 371));

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QPlainTextEdit>
+
+#include "ui/controls/plaintextbox.h"
 
 namespace korvane {
 
@@ -17,7 +18,7 @@ class TfrmInfo : public QDialog {
   // window it is opened from), and returns when the user has closed it.
   void OpenOver(const QRect& area);
 
-  QPlainTextEdit* Memo1;
+  TPlainTextBox* Memo1;
 
  protected:
   void showEvent(QShowEvent* event) override;

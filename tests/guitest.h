@@ -19,6 +19,7 @@
 
 #include "ui/controls/regional.h"
 #include "ui/dialogs/ending.h"
+#include "ui/dialogs/messageview.h"
 #include "ui/platform/scaling.h"
 
 namespace korvane::testing {
@@ -152,7 +153,7 @@ class ModalAnswerer : public QObject {
     seen.objectName = modal->objectName();
     seen.title = modal->windowTitle();
     if (QWidget* focus = QApplication::focusWidget()) seen.focusBeforeAnswer = focus->objectName();
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    if (auto* box = qobject_cast<TMessageBox*>(modal)) {
       seen.text = box->text();
       seen.icon = box->icon();
       for (QAbstractButton* b : box->buttons()) seen.buttons << b->text();
@@ -171,7 +172,7 @@ class ModalAnswerer : public QObject {
     }
     if (auto* b = modal->findChild<QAbstractButton*>(button_)) {
       b->click();
-    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    } else if (auto* box = qobject_cast<TMessageBox*>(modal)) {
       box->reject();
     } else {
       modal->close();

@@ -1,11 +1,13 @@
 // The program as a whole: the real executable, run offscreen and driven from
 // inside by a preloaded test driver, ends with exit status 0 however it is
-// ended, and names its dialogs after its own file name.
+// ended, and names its dialogs after its own file name; without a display
+// it says so in one line and ends with status 1.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -16,17 +18,20 @@ struct Run {
   QByteArray errors;
 };
 
-Run RunProgram(const QString& program, const QString& drive) {
+// env: the environment, the system's unless given; arguments: the program's.
+Run RunProgram(const QString& program, const QString& drive,
+               std::optional<QProcessEnvironment> given = std::nullopt,
+               const QStringList& arguments = {}) {
   QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcessEnvironment env = given.value_or(QProcessEnvironment::systemEnvironment());
+  if (!given) env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("KORVANE_TEST_DRIVE", drive);
   env.insert("LD_PRELOAD", KORVANE_TEST_DRIVER);
   // A sanitizer build's runtime must otherwise be the first library loaded.
   env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
   process.setProcessEnvironment(env);
   process.setProcessChannelMode(QProcess::SeparateChannels);
-  process.start(program, {});
+  process.start(program, arguments);
   Run run;
   if (!process.waitForFinished(60000)) {
     process.kill();
@@ -49,6 +54,8 @@ class TestApp : public QObject {
   void endsWithStatusZero_data();
   void endsWithStatusZero();
   void titleKeepsAllButTheLastExtension();
+  void withoutDisplaySaysWhatIsMissing_data();
+  void withoutDisplaySaysWhatIsMissing();
 };
 
 void TestApp::endsWithStatusZero_data() {
@@ -74,6 +81,85 @@ void TestApp::titleKeepsAllButTheLastExtension() {
   const Run run = RunProgram(copy, "title");
   QVERIFY2(run.code == 0, run.errors.constData());
   QCOMPARE(run.output, QString("title: antenna.calc\n"));
+}
+
+void TestApp::withoutDisplaySaysWhatIsMissing_data() {
+  QTest::addColumn<QStringList>("environment");  // on top of one with no display
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("errors");  // all of standard error, for status 1
+
+  // No X server listens on display 32767, no compositor on these sockets.
+  const QString noX = "DISPLAY=:32767";
+  const QString noWayland = "WAYLAND_DISPLAY=korvane-no-compositor";
+  QTest::newRow("no_session_at_all")
+      << QStringList{} << QStringList{} << 1
+      << "korvane: no graphical session found (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
+  QTest::newRow("x11_display_not_answering")
+      << QStringList{noX} << QStringList{} << 1
+      << "korvane: the X11 display \":32767\" could not be opened\n";
+  QTest::newRow("wayland_display_not_answering")
+      << QStringList{noWayland} << QStringList{} << 1
+      << "korvane: the Wayland display \"korvane-no-compositor\" could not be opened\n";
+  QTest::newRow("neither_answering")
+      << QStringList{noX, noWayland} << QStringList{} << 1
+      << "korvane: the Wayland display \"korvane-no-compositor\" or the X11 display \":32767\" "
+         "could not be opened\n";
+  QTest::newRow("wayland_socket_path_not_answering")
+      << QStringList{"WAYLAND_DISPLAY=/nonexistent/wayland-9"} << QStringList{} << 1
+      << "korvane: the Wayland display \"/nonexistent/wayland-9\" could not be opened\n";
+  QTest::newRow("xcb_asked_for_without_display")
+      << QStringList{"QT_QPA_PLATFORM=xcb", noWayland} << QStringList{} << 1
+      << "korvane: no graphical session found (DISPLAY is not set)\n";
+  QTest::newRow("xcb_display_argument_not_answering")
+      << QStringList{"QT_QPA_PLATFORM=xcb"} << QStringList{"-display", ":32766"} << 1
+      << "korvane: the X11 display \":32766\" could not be opened\n";
+  QTest::newRow("wayland_without_runtime_dir")
+      << QStringList{"QT_QPA_PLATFORM=wayland", noWayland, "XDG_RUNTIME_DIR="} << QStringList{} << 1
+      << "korvane: the Wayland display \"korvane-no-compositor\" could not be opened "
+         "(XDG_RUNTIME_DIR is not set)\n";
+  // Past the check, Qt itself gives up: the same kind of line, not Qt's abort.
+  QTest::newRow("platform_qt_does_not_know")
+      << QStringList{"QT_QPA_PLATFORM=korvane-no-such-platform"} << QStringList{} << 1
+      << "korvane: no window can open: Qt could not start the platform "
+         "\"korvane-no-such-platform\"\n";
+  // Platforms that need no display start as ever.
+  QTest::newRow("offscreen") << QStringList{"QT_QPA_PLATFORM=offscreen"} << QStringList{} << 0
+                             << "";
+  QTest::newRow("offscreen_after_wayland_in_a_list")
+      << QStringList{"QT_QPA_PLATFORM=wayland;offscreen", noWayland} << QStringList{} << 0 << "";
+  QTest::newRow("offscreen_argument_over_xcb")
+      << QStringList{"QT_QPA_PLATFORM=xcb"} << QStringList{"-platform", "offscreen"} << 0 << "";
+}
+
+void TestApp::withoutDisplaySaysWhatIsMissing() {
+  QFETCH(QStringList, environment);
+  QFETCH(QStringList, arguments);
+  QFETCH(int, status);
+  QFETCH(QString, errors);
+  // No display of the caller's, and a runtime directory with no socket in
+  // it (Wayland's default display is wayland-0 there).
+  QTemporaryDir runtime;
+  QVERIFY(runtime.isValid());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name :
+       {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"}) {
+    env.remove(name);
+  }
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  for (const QString& entry : environment) {
+    const QString name = entry.section('=', 0, 0);
+    const QString value = entry.section('=', 1);
+    if (value.isEmpty()) {
+      env.remove(name);
+    } else {
+      env.insert(name, value);
+    }
+  }
+  const Run run = RunProgram(KORVANE_PROGRAM, "exit", env, arguments);
+  QVERIFY2(run.status == QProcess::NormalExit, run.errors.constData());
+  QCOMPARE(run.code, status);
+  if (status != 0) QCOMPARE(QString::fromUtf8(run.errors), errors);
 }
 
 QTEST_GUILESS_MAIN(TestApp)

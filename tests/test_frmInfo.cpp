@@ -1,13 +1,18 @@
 // The info window: its layout and text, and how Info opens it modally over
 // the main window, centred, focused, and hidden (never destroyed) on close.
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
+#include <functional>
 #include <optional>
 
 #include "numeric/checked.h"
@@ -79,6 +84,8 @@ class TestFrmInfo : public QObject {
   void infoOpensModalCentredAndFocused();
   void mainWindowBlockedWhileOpen();
   void closingHidesAndKeepsTypedText();
+  void pasteAndDropTakePlainTextOnly_data();
+  void pasteAndDropTakePlainTextOnly();
 
  private:
 };
@@ -268,6 +275,87 @@ void TestFrmInfo::closingHidesAndKeepsTypedText() {
            qPrintable(Describe(second.infoFrame) + " over " + Describe(second.mainFrame)));
   QVERIFY(!window.isNull());
   QVERIFY(!window->isVisible());
+}
+
+// What the clipboard or a drag offers; nullptr: the clipboard is cleared.
+using MakeMimeData = std::function<QMimeData*()>;
+Q_DECLARE_METATYPE(MakeMimeData)
+
+void TestFrmInfo::pasteAndDropTakePlainTextOnly_data() {
+  QTest::addColumn<MakeMimeData>("make");
+  QTest::addColumn<QString>("inserted");
+  const auto with = [](const std::function<void(QMimeData&)>& fill) {
+    return MakeMimeData([fill] {
+      auto* data = new QMimeData;
+      fill(*data);
+      return data;
+    });
+  };
+  QTest::newRow("cleared_clipboard") << MakeMimeData([] { return nullptr; }) << "";
+  QTest::newRow("no_format_at_all") << with([](QMimeData&) {}) << "";
+  QTest::newRow("empty_text") << with([](QMimeData& d) { d.setText(""); }) << "";
+  QTest::newRow("image_only") << with([](QMimeData& d) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    d.setImageData(image);
+  }) << "";
+  QTest::newRow("html_only") << with([](QMimeData& d) { d.setHtml("<b>80 m</b>"); }) << "";
+  QTest::newRow("unknown_format_only")
+      << with([](QMimeData& d) { d.setData("application/x-antenna", "7.1"); }) << "";
+  // A list of files or links reads as the links' text.
+  QTest::newRow("file_list") << with([](QMimeData& d) {
+    d.setUrls({QUrl::fromLocalFile("/tmp/dipole.txt")});
+  }) << "file:///tmp/dipole.txt";
+  QTest::newRow("text_beside_html_and_image") << with([](QMimeData& d) {
+    d.setHtml("<i>rich</i>");
+    d.setImageData(QImage(2, 2, QImage::Format_RGB32));
+    d.setText("plain");
+  }) << "plain";
+  QTest::newRow("lines") << with([](QMimeData& d) { d.setText("7.1\n14.2"); }) << "7.1\n14.2";
+}
+
+// Ctrl+V and Shift+Insert take the clipboard, a drop the dragged data: the
+// text box gets the plain text, or nothing, and the program goes on. (The
+// middle click with the primary selection is an X11 path; the desktop tests
+// take it.)
+void TestFrmInfo::pasteAndDropTakePlainTextOnly() {
+  QFETCH(MakeMimeData, make);
+  QFETCH(QString, inserted);
+  QPlainTextEdit* memo = frmInfo->Memo1;
+  frmInfo->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
+  const QString before = "73 ";
+  const auto reset = [&] {
+    memo->setPlainText(before);
+    memo->moveCursor(QTextCursor::End);
+  };
+  const auto paste = [&](QKeyCombination keys) {
+    reset();
+    if (QMimeData* data = make()) {
+      QGuiApplication::clipboard()->setMimeData(data);
+    } else {
+      QGuiApplication::clipboard()->clear();
+    }
+    QTest::keyClick(memo, keys.key(), keys.keyboardModifiers());
+    return memo->toPlainText();
+  };
+  QCOMPARE(paste(Qt::ControlModifier | Qt::Key_V), before + inserted);
+  QCOMPARE(paste(Qt::ShiftModifier | Qt::Key_Insert), before + inserted);
+
+  const std::unique_ptr<QMimeData> dragged(make());
+  if (dragged == nullptr) return;
+  reset();
+  // Right of the only line's end: the text goes there.
+  const QPoint at(memo->viewport()->width() - 4, memo->cursorRect().center().y());
+  QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &enter);
+  QCOMPARE(enter.isAccepted(), !inserted.isEmpty());
+  QDropEvent drop(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &drop);
+  QCOMPARE(memo->toPlainText(), before + inserted);
+  // Undone as one step.
+  memo->undo();
+  QCOMPARE(memo->toPlainText(), before);
 }
 
 QTEST_MAIN(TestFrmInfo)

@@ -16,6 +16,7 @@
 #include "numeric/checked.h"
 #include "u_frmMain.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/messageview.h"
 #include "ui/longedit/longedit.h"
 #include "windowtest.h"
 
@@ -116,7 +117,7 @@ SeenBox ShowAndRead(const std::function<void()>& show) {
   SeenBox seen;
   ModalAnswerer answerer;
   answerer.SetAnswer([&seen](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
+    auto* box = qobject_cast<korvane::TMessageBox*>(modal);
     QVERIFY(box != nullptr);
     auto* ok = box->findChild<QPushButton*>("OK");
     auto* head = box->findChild<QLabel*>("MessageHead");
@@ -130,7 +131,11 @@ SeenBox ShowAndRead(const std::function<void()>& show) {
     for (QAbstractButton* b : box->buttons()) {
       seen.buttons << QString("%1 %2 %3").arg(b->objectName(), b->text()).arg(box->buttonRole(b));
     }
-    seen.own_label_hidden = box->findChild<QLabel*>("qt_msgbox_label")->isHidden();
+    // No label lays the whole text out.
+    const QList<QLabel*> labels = box->findChildren<QLabel*>();
+    seen.own_label_hidden = std::none_of(labels.begin(), labels.end(), [box](const QLabel* label) {
+      return label->isVisible() && label->text() == box->text();
+    });
     if (auto* view = box->findChild<QPlainTextEdit*>("MessageText")) {
       seen.has_view = true;
       seen.view_text = view->toPlainText();

@@ -2,6 +2,8 @@
 // the notice box, and the guard that every event passes.
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QAccessible>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -20,6 +22,7 @@
 #include "ui/dialogs/apptitle.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/guard.h"
+#include "ui/dialogs/messageview.h"
 
 using korvane::testing::ModalAnswerer;
 using korvane::testing::PinFormat;
@@ -74,7 +77,8 @@ class ShownMessageBoxes : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched) != nullptr) ++count_;
+    if (event->type() == QEvent::Show && qobject_cast<korvane::TMessageBox*>(watched) != nullptr)
+      ++count_;
     return false;
   }
 
@@ -102,6 +106,7 @@ class TestUi : public QObject {
   void dismissingReturns_data();
   void dismissingReturns();
   void focusReturnsToFieldAfterOk();
+  void errorDialogIsAnAlertAndCopiesItsText();
 
   void guardReportsEveryEscapingError_data();
   void guardReportsEveryEscapingError();
@@ -239,12 +244,15 @@ void TestUi::dismissingReturns_data() {
   const Answer enter = [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); };
   const Answer escape = [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); };
   const Answer close_box = [](QWidget* modal) { modal->close(); };
+  // O alone, to the box's focus widget (OK): OK's mnemonic.
+  const Answer mnemonic = [](QWidget* modal) { QTest::keyClick(modal->focusWidget(), Qt::Key_O); };
   for (const bool error : {true, false}) {
     const char* box = error ? "error_dialog" : "notice_box";
     QTest::addRow("%s_ok", box) << error << ok;
     QTest::addRow("%s_enter", box) << error << enter;
     QTest::addRow("%s_escape", box) << error << escape;
     QTest::addRow("%s_close_box", box) << error << close_box;
+    QTest::addRow("%s_mnemonic_o", box) << error << mnemonic;
   }
 }
 
@@ -618,6 +626,31 @@ void TestUi::keypadDecimalKeyTypesTheSeparator() {
   Press(w.field, key, modifiers, text, symbol);
   QCOMPARE(w.field->text(), after);
   QVERIFY(!w.Hinted());
+// A screen reader is told it is an alert, named by its title, whose value
+// is the message; Ctrl+C copies the exact text.
+void TestUi::errorDialogIsAnAlertAndCopiesItsText() {
+  QAccessible::setActive(true);
+  QAccessible::Role role = QAccessible::NoRole;
+  QString name;
+  QString value;
+  ModalAnswerer answerer;
+  answerer.SetAnswer([&](QWidget* modal) {
+    if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(modal)) {
+      role = a->role();
+      name = a->text(QAccessible::Name);
+      value = a->text(QAccessible::Value);
+    }
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(modal->focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    PressOk(modal);
+  });
+  korvane::ReportError("Floating point division by zero");
+  QAccessible::setActive(false);
+  QCOMPARE(answerer.Seen().size(), 1);
+  QCOMPARE(role, QAccessible::AlertMessage);
+  QCOMPARE(name, kTitle);
+  QCOMPARE(value, kZeroDivideBody);
+  QCOMPARE(QGuiApplication::clipboard()->text(), kZeroDivideBody);
 }
 
 QTEST_MAIN(TestUi)

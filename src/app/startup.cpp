@@ -1,7 +1,10 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <string>
 
+#include "app/session.h"
 #include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
@@ -14,8 +17,16 @@
 namespace korvane {
 
 int RunKorvane(int argc, char** argv) {
+  std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "korvane";
+  name.erase(0, name.find_last_of('/') + 1);
+  if (const auto why = WhyNoWindowCanOpen(argc, argv)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), why->c_str());
+    return 1;
+  }
   DeclareResolutionAware();
+  TPlatformStartWatch watch(name, RequestedPlatform(argc, argv));
   QApplication application(argc, argv);
+  watch.Started();
   // The Wayland app id and the name that desktops match the installed menu
   // entry by.
   QGuiApplication::setDesktopFileName("org.korvane.Korvane");

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -22,13 +21,14 @@ namespace {
 // or over its owner, and always inside the screen's available area.
 enum class Where { kScreenCentre, kOverOwner };
 
-class TPlacedMessageBox : public QMessageBox {
+class TPlacedMessageBox : public TMessageBox {
  public:
-  TPlacedMessageBox(QWidget* owner, Where where) : QMessageBox(owner), where_(where) {}
+  TPlacedMessageBox(QWidget* owner, Where where, QMessageBox::Icon icon, const std::string& text)
+      : TMessageBox(owner, icon, QString::fromStdString(text)), where_(where) {}
 
  protected:
   void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);  // sizes the box to its text
+    TMessageBox::showEvent(event);  // the box has its size by now
     const QScreen* screen =
         this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
@@ -52,7 +52,7 @@ QPointer<QWidget>& Owner() {
 // the control that had the keyboard focus back, so the user can go on typing
 // in the field whose change raised the message. Not every window system
 // does that by itself when a modal window closes.
-void ExecAndRestoreFocus(QMessageBox& box) {
+void ExecAndRestoreFocus(QDialog& box) {
   const QPointer<QWidget> active = QApplication::activeWindow();
   const QPointer<QWidget> focus = QApplication::focusWidget();
   {
@@ -65,19 +65,13 @@ void ExecAndRestoreFocus(QMessageBox& box) {
 }
 
 // What both message boxes share: modal over every window, the application
-// title, plain text, and an "&OK" button that is the default and also
-// answers Escape and the close box. Buttons take one role, so every
-// platform button layout keeps them in the order added, OK on the left.
-void PrepareBox(QMessageBox& box, const char* name, QMessageBox::Icon icon,
-                const std::string& text) {
+// title, and an "&OK" button, on the left, that is the default and also
+// answers Escape and the close box.
+void PrepareBox(TMessageBox& box, const char* name) {
   box.setObjectName(name);
   box.setWindowModality(Qt::ApplicationModal);
   box.setWindowTitle(QString::fromStdString(ApplicationTitle()));
-  box.setIcon(icon);
-  box.setTextFormat(Qt::PlainText);
-  box.setText(QString::fromStdString(text));
-  ShowMessageReadably(box);
-  QPushButton* ok = box.addButton("&OK", QMessageBox::ActionRole);
+  QPushButton* ok = box.addButton("&OK");
   ok->setObjectName("OK");
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
@@ -98,9 +92,10 @@ std::string ErrorDialogText(const std::string& message) {
 void ReportError(const std::string& message) noexcept {
   if (IsEnding()) return;
   try {
-    TPlacedMessageBox box(Owner(), Where::kScreenCentre);
-    PrepareBox(box, "ErrorDialog", QMessageBox::Critical, ErrorDialogText(message));
-    QPushButton* abort = box.addButton("Abort", QMessageBox::ActionRole);
+    TPlacedMessageBox box(Owner(), Where::kScreenCentre, QMessageBox::Critical,
+                          ErrorDialogText(message));
+    PrepareBox(box, "ErrorDialog");
+    QPushButton* abort = box.addButton("Abort");
     abort->setObjectName("Abort");
     ExecAndRestoreFocus(box);
     if (box.clickedButton() == abort) EndProgram();
@@ -111,8 +106,8 @@ void ReportError(const std::string& message) noexcept {
 }
 
 void ShowNotice(const std::string& text) {
-  TPlacedMessageBox box(Owner(), Where::kOverOwner);
-  PrepareBox(box, "NoticeBox", QMessageBox::NoIcon, text);
+  TPlacedMessageBox box(Owner(), Where::kOverOwner, QMessageBox::NoIcon, text);
+  PrepareBox(box, "NoticeBox");
   ExecAndRestoreFocus(box);
 }
 

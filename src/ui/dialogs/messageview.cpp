@@ -1,11 +1,18 @@
 #include "ui/dialogs/messageview.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -28,6 +35,10 @@ constexpr int kViewLines = 8;                  // text lines the view shows
 // up to 2,000,000 characters, which take it about 0.1 s; more would cost
 // time and memory with every megabyte and show nobody anything new.
 constexpr std::size_t kViewEndLines = 1000;
+// The gap between the icon and the text, and the text's indent without an
+// icon (the platform message box's).
+constexpr int kIconIndent = 7;
+constexpr int kNoIconIndent = 15;
 
 // Where the user's text lies in the body; length < 0: there is none.
 struct TSpan {
@@ -211,89 +222,214 @@ bool WordsFit(QStringView line, const QFontMetrics& metrics, int width) {
   return true;
 }
 
-// The width QMessageBox gives a wrapped text: its limit of half the screen,
-// at most 500 pixels, less the icon's column and the margins.
-int TextWidth(const QMessageBox& box, const QGridLayout& grid) {
+// The widest the message's text column grows: half the screen, at most 500
+// pixels, less the icon's column and the margins.
+int TextWidth(const QWidget& box, const QGridLayout& grid, const QLabel* icon) {
   const QScreen* screen = box.screen() != nullptr ? box.screen() : QGuiApplication::primaryScreen();
-  const int limit = std::min(screen->availableGeometry().width() / 2, 500);
+  const int limit =
+      screen != nullptr ? std::min(screen->availableGeometry().width() / 2, 500) : 500;
   const QMargins margins = grid.contentsMargins();
   const int spacing = std::max(0, grid.horizontalSpacing());
-  int used = margins.left() + margins.right();
-  const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
-  if (icon != nullptr && !icon->isHidden()) {
-    used += icon->sizeHint().width() + 7 + 2 * spacing;  // QMessageBox's indent after the icon
-  } else {
-    used += 15 + spacing;  // its indent without one
-  }
+  int used = margins.left() + margins.right() + 2 * spacing;
+  used += icon != nullptr ? icon->sizeHint().width() + kIconIndent : kNoIconIndent;
   return std::max(200, limit - used);
+}
+
+// The standard icon of a kind, at the style's size for message boxes.
+QPixmap IconPixmap(const QWidget& box, QMessageBox::Icon icon) {
+  QStyle::StandardPixmap which = QStyle::SP_MessageBoxInformation;
+  switch (icon) {
+    case QMessageBox::NoIcon:
+      return {};
+    case QMessageBox::Information:
+      break;
+    case QMessageBox::Warning:
+      which = QStyle::SP_MessageBoxWarning;
+      break;
+    case QMessageBox::Critical:
+      which = QStyle::SP_MessageBoxCritical;
+      break;
+    case QMessageBox::Question:
+      which = QStyle::SP_MessageBoxQuestion;
+      break;
+  }
+  const QStyle* style = box.style();
+  const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+  return style->standardIcon(which, nullptr, &box)
+      .pixmap(QSize(size, size), box.devicePixelRatio());
+}
+
+// The mnemonic character of a caption ("&OK": O), or none.
+QChar Mnemonic(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != u'&') continue;
+    if (caption[i + 1] != u'&') return caption[i + 1].toUpper();
+    ++i;
+  }
+  return {};
+}
+
+// What a screen reader is told the box is, as it is told of a platform
+// message box: an alert named by its title, whose value is the message.
+class TAlertInterface : public QAccessibleWidget {
+ public:
+  explicit TAlertInterface(TMessageBox* box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return static_cast<const TMessageBox*>(widget())->text();
+    return QAccessibleWidget::text(kind);
+  }
+};
+
+QAccessibleInterface* AlertInterface(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String(TMessageBox::staticMetaObject.className())) return nullptr;
+  auto* box = qobject_cast<TMessageBox*>(object);
+  return box != nullptr ? new TAlertInterface(box) : nullptr;
 }
 
 }  // namespace
 
-void ShowMessageReadably(QMessageBox& box) {
-  auto* own = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-  auto* grid = qobject_cast<QGridLayout*>(box.layout());
-  if (own == nullptr || grid == nullptr || grid->indexOf(own) < 0) return;
-  int row = 0;
-  int column = 0;
-  int rows = 1;
-  int columns = 1;
-  grid->getItemPosition(grid->indexOf(own), &row, &column, &rows, &columns);
-  // Hidden explicitly, it stays hidden when the box shows its children.
-  own->hide();
+TMessageBox::TMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
+    // A title bar with a close box only, like the platform's message box.
+    : QDialog(parent, Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      icon_(icon),
+      text_(text) {
+  static const bool alert_factory = [] {
+    QAccessible::installFactory(AlertInterface);
+    return true;
+  }();
+  (void)alert_factory;
 
-  const QString body = box.text();
-  const TSpan user = QuotedUserText(body);
-  const std::vector<QStringView> lines = Lines(body, user);
-  const QFontMetrics metrics(own->font());
-  const int width = TextWidth(box, *grid);
-  const bool short_message = body.size() <= kShortMessageChars && lines.size() <= kHeadLines &&
+  auto* grid = new QGridLayout(this);
+  // Sized to its contents, and the user cannot resize it.
+  grid->setSizeConstraint(QLayout::SetFixedSize);
+  QLabel* icon_label = nullptr;
+  if (const QPixmap pixmap = IconPixmap(*this, icon); !pixmap.isNull()) {
+    icon_label = new QLabel;
+    icon_label->setObjectName(QStringLiteral("MessageIcon"));
+    icon_label->setPixmap(pixmap);
+    icon_label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grid->addWidget(icon_label, 0, 0, 2, 1, Qt::AlignTop);
+  }
+  const int text_column = icon_label != nullptr ? 2 : 1;
+  grid->addItem(new QSpacerItem(icon_label != nullptr ? kIconIndent : kNoIconIndent, 1,
+                                QSizePolicy::Fixed, QSizePolicy::Fixed),
+                0, text_column - 1, 2, 1);
+
+  const TSpan user = QuotedUserText(text_);
+  const std::vector<QStringView> lines = Lines(text_, user);
+  const QFontMetrics metrics(font());
+  const int width = TextWidth(*this, *grid, icon_label);
+  const bool short_message = text_.size() <= kShortMessageChars && lines.size() <= kHeadLines &&
                              std::all_of(lines.begin(), lines.end(), [&](QStringView line) {
                                return WordsFit(line, metrics, width);
                              });
 
   auto* view = new QWidget;
   view->setObjectName(QStringLiteral("MessageView"));
-  auto* layout = new QVBoxLayout(view);
-  layout->setContentsMargins(0, 0, 0, 0);
+  auto* column = new QVBoxLayout(view);
+  column->setContentsMargins(0, 0, 0, 0);
   auto* head = new QLabel;
   head->setObjectName(QStringLiteral("MessageHead"));
   head->setTextFormat(Qt::PlainText);
-  head->setFont(own->font());
-  head->setAlignment(own->alignment());
-  head->setContentsMargins(own->contentsMargins());
-  head->setIndent(own->indent());
-  head->setTextInteractionFlags(own->textInteractionFlags());
+  head->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  head->setTextInteractionFlags(Qt::TextInteractionFlags(
+      style()->styleHint(QStyle::SH_MessageBox_TextInteractionFlags, nullptr, this)));
   QStringList shown;
   for (std::size_t i = 0; i < std::min(lines.size(), kHeadLines); ++i) {
     const TSpan span = i == 0 ? user : TSpan{};
     shown << (short_message ? WholeLine(lines[i], span) : HeadLine(lines[i], span, metrics, width));
   }
   head->setText(shown.join(u'\n'));
-  layout->addWidget(head);
+  column->addWidget(head);
   if (short_message) {
-    // As QMessageBox wraps its own label: once it is wider than the limit.
+    // Wrapped once it is wider than the text column, at the column's width.
     if (head->sizeHint().width() > width) {
       head->setWordWrap(true);
-      head->setMinimumWidth(width);
+      head->setFixedSize(width, head->heightForWidth(width));
     }
   } else {
-    auto* text = new QPlainTextEdit;
-    text->setObjectName(QStringLiteral("MessageText"));
-    text->setAccessibleName(QStringLiteral("Message"));
-    text->setReadOnly(true);
-    text->setUndoRedoEnabled(false);
-    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    text->setWordWrapMode(QTextOption::WrapAnywhere);
-    text->setFont(own->font());
-    text->setPlainText(ViewText(ViewLines(lines, user)));
-    const int frame = 2 * text->frameWidth();
-    const int margins = 2 * qRound(text->document()->documentMargin());
-    text->setFixedHeight(metrics.lineSpacing() * kViewLines + frame + margins);
-    text->setMinimumWidth(width);
-    layout->addWidget(text);
+    auto* whole = new QPlainTextEdit;
+    whole->setObjectName(QStringLiteral("MessageText"));
+    whole->setAccessibleName(QStringLiteral("Message"));
+    whole->setReadOnly(true);
+    whole->setUndoRedoEnabled(false);
+    whole->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    whole->setWordWrapMode(QTextOption::WrapAnywhere);
+    whole->setPlainText(ViewText(ViewLines(lines, user)));
+    const int frame = 2 * whole->frameWidth();
+    const int margins = 2 * qRound(whole->document()->documentMargin());
+    whole->setFixedHeight(metrics.lineSpacing() * kViewLines + frame + margins);
+    whole->setMinimumWidth(width);
+    column->addWidget(whole);
   }
-  grid->addWidget(view, row, column, rows, columns);
+  grid->addWidget(view, 0, text_column);
+
+  buttons_ = new QDialogButtonBox;
+  buttons_->setCenterButtons(
+      style()->styleHint(QStyle::SH_MessageBox_CenterButtons, nullptr, this));
+  // Row 1 is left free below the text, as the platform's box keeps it for a
+  // second text.
+  grid->addWidget(buttons_, 2, 0, 1, text_column + 1);
+}
+
+QPushButton* TMessageBox::addButton(const QString& caption) {
+  // One role for all: every platform's button order keeps them as added.
+  QPushButton* button = buttons_->addButton(caption, QDialogButtonBox::ActionRole);
+  connect(button, &QPushButton::clicked, this, [this, button] {
+    clicked_ = button;
+    accept();
+  });
+  return button;
+}
+
+QList<QAbstractButton*> TMessageBox::buttons() const { return buttons_->buttons(); }
+
+QMessageBox::ButtonRole TMessageBox::buttonRole(QAbstractButton* button) const {
+  return buttons_->buttons().contains(button) ? QMessageBox::ActionRole : QMessageBox::InvalidRole;
+}
+
+void TMessageBox::setDefaultButton(QPushButton* button) {
+  default_ = button;
+  if (button != nullptr) button->setDefault(true);
+}
+
+void TMessageBox::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (default_ != nullptr) default_->setFocus(Qt::OtherFocusReason);
+  // As a platform message box does: a screen reader reads the alert out.
+  QAccessibleEvent alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
+}
+
+void TMessageBox::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) {
+    if (escape_ != nullptr) escape_->click();
+    return;
+  }
+  if (event->matches(QKeySequence::Copy)) {
+    QGuiApplication::clipboard()->setText(text_);
+    return;
+  }
+  // A caption's mnemonic, pressed alone, presses its button.
+  if ((event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) == 0 &&
+      !event->text().isEmpty()) {
+    const QChar key = event->text().front().toUpper();
+    for (QAbstractButton* button : buttons_->buttons()) {
+      if (!Mnemonic(button->text()).isNull() && Mnemonic(button->text()) == key) {
+        button->click();
+        return;
+      }
+    }
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TMessageBox::closeEvent(QCloseEvent* event) {
+  // The close box and the system's close command answer as Escape does.
+  clicked_ = escape_;
+  QDialog::closeEvent(event);
 }
 
 }  // namespace korvane
