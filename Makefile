@@ -43,9 +43,12 @@ test-desktop: deps
 	  test_desktop_wayland desktop_probe test_desktop_info_paste
 	cd $(BUILD_DIR)-desktop && ctest --output-on-failure -j $(JOBS) -L desktop
 
-# Debian package under build/packages/.
+# Debian package under build/packages/, the same to the byte for the same
+# commit: the program's resources and the archive members carry the source
+# time (SOURCE_DATE_EPOCH, or the last commit's time; cmake/SourceDate.cmake).
 package: deps build
-	cd $(BUILD_DIR) && cpack
+	cd $(BUILD_DIR) && epoch=$$(cat source-date-epoch) && \
+	  if [ -n "$$epoch" ]; then export SOURCE_DATE_EPOCH=$$epoch; fi && cpack
 
 # Short local fuzzing run of both targets (clang, libFuzzer).
 fuzz:

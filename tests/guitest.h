@@ -73,6 +73,44 @@ inline QString LeftBehind() {
   return {};
 }
 
+// The fixture of a GUI test program: derive the test class from it and
+// QtTest runs its initTestCase, init and cleanup. A test class adds what its
+// tests start with in SetUpTest and takes it down in TearDownTest.
+class GuiTestCase : public QObject {
+  Q_OBJECT
+
+ protected:
+  // Runs after the common start of a test (BeginGuiTest).
+  virtual void SetUpTest() {}
+  // Undoes SetUpTest; returns what it finds left behind, or an empty string.
+  virtual QString TearDownTest() { return {}; }
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+};
+
+// Waits, serving events, until a condition holds (five seconds at most),
+// then checks it as QVERIFY, QVERIFY2 or QCOMPARE would. These stand in for
+// QTRY_VERIFY and friends, whose Qt 6.8 form narrows a 64-bit millisecond
+// count to int in the caller's code, which -Wconversion rejects.
+#define KORVANE_TRY_VERIFY(condition)                                                 \
+  do {                                                                                \
+    static_cast<void>(QTest::qWaitFor([&] { return static_cast<bool>(condition); })); \
+    QVERIFY(condition);                                                               \
+  } while (false)
+#define KORVANE_TRY_VERIFY2(condition, message)                                       \
+  do {                                                                                \
+    static_cast<void>(QTest::qWaitFor([&] { return static_cast<bool>(condition); })); \
+    QVERIFY2(condition, message);                                                     \
+  } while (false)
+#define KORVANE_TRY_COMPARE(actual, expected)                                   \
+  do {                                                                          \
+    static_cast<void>(QTest::qWaitFor([&] { return (actual) == (expected); })); \
+    QCOMPARE(actual, expected);                                                 \
+  } while (false)
+
 // The objectName of the focus widget.
 inline QString FocusName() {
   QWidget* focus = QApplication::focusWidget();

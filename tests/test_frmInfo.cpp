@@ -15,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-#include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
 #include "ui/dialogs/guard.h"
@@ -70,14 +69,10 @@ SeenOpen Inspect(QWidget* modal) {
 
 }  // namespace
 
-class TestFrmInfo : public QObject {
+class TestFrmInfo : public korvane::testing::WindowTestCase {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
-
   void windowLayout_data();
   void windowLayout();
   void textAndFont();
@@ -89,21 +84,6 @@ class TestFrmInfo : public QObject {
 
  private:
 };
-
-void TestFrmInfo::initTestCase() {
-  korvane::testing::BeginGuiTestProgram();
-  korvane::InitArithmeticEnvironment();
-}
-
-void TestFrmInfo::init() {
-  korvane::testing::BeginGuiTest();
-  korvane::testing::CreateWindows();
-}
-
-void TestFrmInfo::cleanup() {
-  const QString left = korvane::testing::DestroyWindows();
-  QVERIFY2(left.isEmpty(), qPrintable(left));
-}
 
 void TestFrmInfo::windowLayout_data() {
   QTest::addColumn<double>("ppi");

@@ -20,7 +20,6 @@
 #include <functional>
 #include <optional>
 
-#include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
 #include "ui/accessibility/accessibility.h"
@@ -112,14 +111,10 @@ const LayoutFacts kAt120 = {true, {612, 506}, 3};
 
 Q_DECLARE_METATYPE(LayoutFacts)
 
-class TestFrmMain : public QObject {
+class TestFrmMain : public korvane::testing::WindowTestCase {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
-
   void layout_data();
   void layout();
   void layout120();
@@ -159,21 +154,6 @@ class TestFrmMain : public QObject {
  private:
   void CheckLayout(const LayoutFacts& facts);
 };
-
-void TestFrmMain::initTestCase() {
-  korvane::testing::BeginGuiTestProgram();
-  korvane::InitArithmeticEnvironment();
-}
-
-void TestFrmMain::init() {
-  korvane::testing::BeginGuiTest();
-  korvane::testing::CreateWindows();
-}
-
-void TestFrmMain::cleanup() {
-  const QString left = korvane::testing::DestroyWindows();
-  QVERIFY2(left.isEmpty(), qPrintable(left));
-}
 
 // --- Layout -------------------------------------------------------------------
 
@@ -301,12 +281,12 @@ void TestFrmMain::iconShowsTheStroke() {
 void TestFrmMain::startFocusInFrequency() {
   QVERIFY(korvane::testing::ShowMainWindow());
   // The middle panel's field, although the top panel stands above it.
-  QTRY_COMPARE(FocusName(), QString("leFreq"));
+  KORVANE_TRY_COMPARE(FocusName(), QString("leFreq"));
 }
 
 void TestFrmMain::tabCycle() {
   QVERIFY(korvane::testing::ShowMainWindow());
-  QTRY_COMPARE(FocusName(), QString("leFreq"));
+  KORVANE_TRY_COMPARE(FocusName(), QString("leFreq"));
   const QStringList cycle = {"Button1", "leImp",       "leFreq1",   "leFreq2", "Button2", "cbAWG",
                              "leDia",   "leDipoleFrq", "ComboBox1", "Button3", "Button4", "leFreq"};
   for (const QString& next : cycle) {
@@ -317,7 +297,7 @@ void TestFrmMain::tabCycle() {
 
 void TestFrmMain::resultFieldsTakeNoFocus() {
   QVERIFY(korvane::testing::ShowMainWindow());
-  QTRY_COMPARE(FocusName(), QString("leFreq"));
+  KORVANE_TRY_COMPARE(FocusName(), QString("leFreq"));
   for (korvane::TLabeledEdit* field :
        {frmMain->leDipoleLen, frmMain->leAvst, frmMain->leRatio, frmMain->leAvst2}) {
     QVERIFY2(!field->isEnabled(), qPrintable(field->objectName()));
@@ -498,7 +478,8 @@ void TestFrmMain::accessibleValuesAndStates() {
 namespace {
 
 double Luminance(const QColor& c) {
-  auto linear = [](double v) {
+  auto linear = [](float channel) {
+    const auto v = static_cast<double>(channel);
     return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
   };
   return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
@@ -567,7 +548,7 @@ void TestFrmMain::resultTextIsReadable() {
   QApplication::setPalette(palette);
   for (korvane::TLabeledEdit* field :
        {frmMain->leDipoleLen, frmMain->leAvst, frmMain->leRatio, frmMain->leAvst2}) {
-    QTRY_VERIFY2(
+    KORVANE_TRY_VERIFY2(
         ShownTextContrast(field) >= 4.5,
         qPrintable(QString("%1: %2:1").arg(field->objectName()).arg(ShownTextContrast(field))));
     // Still greyed: not the text colour of an entry field.
@@ -613,7 +594,7 @@ void TestFrmMain::focusedButtonPressedByKey() {
   QFETCH(int, key);
   QFETCH(Qt::KeyboardModifiers, modifiers);
   QVERIFY(korvane::testing::ShowMainWindow());
-  QTRY_COMPARE(FocusName(), QString("leFreq"));
+  KORVANE_TRY_COMPARE(FocusName(), QString("leFreq"));
   korvane::testing::ModalAnswerer answerer;  // closes the info window that Info opens
   // Info comes last: the window it opens takes the focus away.
   for (korvane::TButton* button :
@@ -749,18 +730,18 @@ void TestFrmMain::choosingTheShownGaugeAppliesIt() {
   korvane::TComboBox* box = frmMain->cbAWG;
   QCOMPARE(box->currentText(), QString("16"));
   box->showPopup();
-  QTRY_VERIFY(box->view()->isVisible());
+  KORVANE_TRY_VERIFY(box->view()->isVisible());
   QTest::keyClick(box->view(), Qt::Key_Return);
-  QTRY_VERIFY(!box->view()->isVisible());
+  KORVANE_TRY_VERIFY(!box->view()->isVisible());
   QCOMPARE(frmMain->leDia->text(), QString("1.290"));
 
   // A different item from the list runs the handler once, not twice.
   frmMain->leDia->setText("old");
   box->showPopup();
-  QTRY_VERIFY(box->view()->isVisible());
+  KORVANE_TRY_VERIFY(box->view()->isVisible());
   QTest::keyClick(box->view(), Qt::Key_Down);
   QTest::keyClick(box->view(), Qt::Key_Return);
-  QTRY_VERIFY(!box->view()->isVisible());
+  KORVANE_TRY_VERIFY(!box->view()->isVisible());
   QCOMPARE(box->currentText(), QString("17"));
   QCOMPARE(frmMain->leDia->text(), QString("1.150"));
 }

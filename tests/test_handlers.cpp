@@ -1,9 +1,11 @@
 // The calculators, the entry filter and the start values, driven through the
 // real main window: texts in, texts out, and the dialogs each failure shows.
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QRegularExpression>
 #include <QtTest>
 #include <cfenv>
@@ -48,22 +50,20 @@ QStringList FirstLines(const QList<SeenDialog>& dialogs, qsizetype from = 0) {
 
 }  // namespace
 
-class TestHandlers : public QObject {
+class TestHandlers : public korvane::testing::GuiTestCase {
   Q_OBJECT
 
- private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
+ protected:
+  void SetUpTest() override;
+  QString TearDownTest() override;
 
+ private slots:
   void startValues_data();
   void startValues();
 
   void dipole_data();
   void dipole();
   void dipoleVelocityTakesEffectAtNextFrequencyChange();
-  void dipoleFailures_data();
-  void dipoleFailures();
   void separatorCheck_data();
   void separatorCheck();
   void dipoleTypedKeyByKey_data();
@@ -71,13 +71,12 @@ class TestHandlers : public QObject {
 
   void multiband_data();
   void multiband();
-  void multibandFailures_data();
-  void multibandFailures();
 
   void bandwidth_data();
   void bandwidth();
-  void bandwidthFailures_data();
-  void bandwidthFailures();
+
+  void calculationFailures_data();
+  void calculationFailures();
 
   void entryFilter_data();
   void entryFilter();
@@ -100,29 +99,24 @@ class TestHandlers : public QObject {
   void ChooseGauge(const QString& name);
   QList<QLineEdit*> NumericFields() const;
   QStringList FieldTexts() const;
+  void SetFieldText(const QString& name, const QString& text);
+  QString FieldText(const QString& name) const;
 
   std::unique_ptr<ModalAnswerer> answerer_;
   TfrmMain* w_ = nullptr;
 };
 
-void TestHandlers::initTestCase() {
-  korvane::testing::BeginGuiTestProgram();
-  korvane::InitArithmeticEnvironment();
-}
-
-void TestHandlers::init() {
-  korvane::testing::BeginGuiTest();
+void TestHandlers::SetUpTest() {
   // Armed before the window exists: a dialog at start-up would be seen.
   answerer_ = std::make_unique<ModalAnswerer>("OK");
   w_ = new TfrmMain;  // runs FormCreate
 }
 
-void TestHandlers::cleanup() {
+QString TestHandlers::TearDownTest() {
   delete w_;
   w_ = nullptr;
   answerer_.reset();
-  const QString left = korvane::testing::LeftBehind();
-  QVERIFY2(left.isEmpty(), qPrintable(left));
+  return {};
 }
 
 void TestHandlers::ChooseGauge(const QString& name) {
@@ -135,6 +129,23 @@ void TestHandlers::ChooseGauge(const QString& name) {
 
 QList<QLineEdit*> TestHandlers::NumericFields() const {
   return {w_->leFreq, w_->leImp, w_->leFreq1, w_->leFreq2, w_->leDia, w_->leDipoleFrq};
+}
+
+// The text of a field or of an editable drop-down, by its objectName.
+void TestHandlers::SetFieldText(const QString& name, const QString& text) {
+  if (auto* box = w_->findChild<korvane::TComboBox*>(name)) {
+    box->setEditText(text);
+  } else {
+    QLineEdit* field = w_->findChild<QLineEdit*>(name);
+    QVERIFY2(field != nullptr, qPrintable(name));
+    field->setText(text);
+  }
+}
+
+QString TestHandlers::FieldText(const QString& name) const {
+  if (auto* box = w_->findChild<korvane::TComboBox*>(name)) return box->currentText();
+  const QLineEdit* field = w_->findChild<QLineEdit*>(name);
+  return field != nullptr ? field->text() : "<no field " + name + '>';
 }
 
 // --- Start values -----------------------------------------------------------
@@ -226,39 +237,6 @@ void TestHandlers::dipoleVelocityTakesEffectAtNextFrequencyChange() {
   QCOMPARE(w_->leDipoleLen->text(), "39.297");
   w_->leDipoleFrq->setText("3.70");
   QCOMPARE(w_->leDipoleLen->text(), "40.512");
-}
-
-void TestHandlers::dipoleFailures_data() {
-  QTest::addColumn<QString>("velocity");
-  QTest::addColumn<QString>("frequency");
-  QTest::addColumn<QString>("message");
-
-  QTest::newRow("frequency_zero") << "97"
-                                  << "0" << kZeroDivide;
-  QTest::newRow("frequency_empty") << "97"
-                                   << "" << InvalidFloat("");
-  QTest::newRow("frequency_subnormal_overflows") << "97"
-                                                 << "1e-320" << kOverflow;
-  QTest::newRow("inf_frequency_times_inf_velocity") << "inf"
-                                                    << "inf" << kInvalidOp;
-  // The velocity is converted before the separator check runs.
-  QTest::newRow("invalid_velocity_wins_over_wrong_separator") << "9x"
-                                                              << "3,7" << InvalidFloat("9x");
-}
-
-void TestHandlers::dipoleFailures() {
-  QFETCH(QString, velocity);
-  QFETCH(QString, frequency);
-  QFETCH(QString, message);
-
-  w_->ComboBox1->setEditText(velocity);
-  w_->leDipoleLen->setText(kOld);
-  w_->leDipoleFrq->setText(frequency);
-  QCOMPARE(FirstLines(Seen()), QStringList{message});
-  QCOMPARE(Seen().first().objectName, "ErrorDialog");
-  QCOMPARE(w_->leDipoleLen->text(), kOld);
-  QCOMPARE(w_->leDipoleFrq->text(), frequency);
-  QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 }
 
 void TestHandlers::separatorCheck_data() {
@@ -405,46 +383,6 @@ void TestHandlers::multiband() {
   QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 }
 
-void TestHandlers::multibandFailures_data() {
-  QTest::addColumn<QString>("frequency");
-  QTest::addColumn<QString>("diameter");
-  QTest::addColumn<QString>("message");
-
-  QTest::newRow("frequency_zero_log_of_zero") << "0"
-                                              << "1.4" << kZeroDivide;
-  QTest::newRow("diameter_zero_log_of_zero") << "7.1"
-                                             << "0" << kZeroDivide;
-  QTest::newRow("both_empty") << ""
-                              << "" << InvalidFloat("");
-  QTest::newRow("frequency_converted_before_diameter") << "7..1"
-                                                       << "1..4" << InvalidFloat("7..1");
-  QTest::newRow("diameter_comma") << "7.1"
-                                  << "1,4" << InvalidFloat("1,4");
-  QTest::newRow("frequency_negative_log_of_negative") << "-7.1"
-                                                      << "1.4" << kInvalidOp;
-  QTest::newRow("diameter_negative_log_of_negative") << "7.1"
-                                                     << "-1.4" << kInvalidOp;
-  QTest::newRow("product_beyond_range") << "1e200"
-                                        << "1e200" << kOverflow;
-}
-
-void TestHandlers::multibandFailures() {
-  QFETCH(QString, frequency);
-  QFETCH(QString, diameter);
-  QFETCH(QString, message);
-
-  w_->leFreq->setText(frequency);
-  w_->leDia->setText(diameter);
-  w_->leAvst->setText(kOld);
-  w_->Button1->click();
-  QCOMPARE(FirstLines(Seen()), QStringList{message});
-  QCOMPARE(Seen().first().objectName, "ErrorDialog");
-  QCOMPARE(w_->leAvst->text(), kOld);
-  QCOMPARE(w_->leFreq->text(), frequency);
-  QCOMPARE(w_->leDia->text(), diameter);
-  QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
-}
-
 // --- Bandwidth spacing ------------------------------------------------------
 
 void TestHandlers::bandwidth_data() {
@@ -555,79 +493,137 @@ void TestHandlers::bandwidth() {
   QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 }
 
-void TestHandlers::bandwidthFailures_data() {
-  QTest::addColumn<QString>("impedance");
-  QTest::addColumn<QString>("f1");
-  QTest::addColumn<QString>("f2");
-  QTest::addColumn<QString>("diameter");
-  QTest::addColumn<QString>("message");
-  QTest::addColumn<QString>("ratio");  // kOld: not written
+// --- Failed calculations ---------------------------------------------------
 
-  QTest::newRow("f1_zero") << "50"
-                           << "0"
-                           << "3.72"
-                           << "1.4" << kZeroDivide << kOld;
-  QTest::newRow("f1_and_f2_zero") << "50"
-                                  << "0"
-                                  << "0"
-                                  << "1.4" << kInvalidOp << kOld;
-  QTest::newRow("f2_converted_before_f1") << "50"
-                                          << "3..68"
-                                          << "3..72"
-                                          << "1.4" << InvalidFloat("3..72") << kOld;
-  QTest::newRow("diameter_invalid") << "50"
-                                    << "3.68"
-                                    << "3.72"
-                                    << "1,4" << InvalidFloat("1,4") << kOld;
-  QTest::newRow("f2_zero_ratio_then_log_of_zero") << "50"
-                                                  << "3.68"
-                                                  << "0"
-                                                  << "1.4" << kZeroDivide << "0.00000000";
-  QTest::newRow("f1_1_f2_70_ratio_then_exp_overflow") << "50"
-                                                      << "1"
-                                                      << "70"
-                                                      << "1.4" << kOverflow << "70.00000000";
-  QTest::newRow("impedance_invalid_after_ratio") << "5x"
-                                                 << "3.68"
-                                                 << "3.72"
-                                                 << "1.4" << InvalidFloat("5x") << "1.01086957";
-  // The impedance is converted before the logarithm runs.
-  QTest::newRow("impedance_invalid_wins_over_log_of_zero")
-      << "5x"
-      << "3.68"
-      << "0"
-      << "1.4" << InvalidFloat("5x") << "0.00000000";
-  // t = F2 * a overflows before the impedance is read.
-  QTest::newRow("t_overflows_before_invalid_impedance_is_read")
-      << "5x"
-      << "1e300"
-      << "1e300"
-      << "1e300" << kOverflow << "1.00000000";
-  QTest::newRow("impedance_beyond_range_doubled") << "1e308"
-                                                  << "3.68"
-                                                  << "3.72"
-                                                  << "1.4" << kOverflow << "1.01086957";
+namespace {
+
+// A calculator as its failure rows drive it: its inputs in the order a row
+// gives their texts, its results, and what computes: a press of its button,
+// or, with none, the change of its last input (the dipole's frequency).
+struct Calculator {
+  QStringList inputs;
+  QStringList results;
+  QString button;
+};
+
+const QMap<QString, Calculator> kCalculators = {
+    {"dipole", {{"ComboBox1", "leDipoleFrq"}, {"leDipoleLen"}, ""}},
+    {"multiband", {{"leFreq", "leDia"}, {"leAvst"}, "Button1"}},
+    {"bandwidth", {{"leImp", "leFreq1", "leFreq2", "leDia"}, {"leRatio", "leAvst2"}, "Button2"}},
+};
+
+}  // namespace
+
+// A failed calculation shows its error once, leaves the inputs as typed,
+// writes no result after the failing step (kOld: not written) and leaves no
+// flag raised.
+void TestHandlers::calculationFailures_data() {
+  QTest::addColumn<QString>("calculator");
+  QTest::addColumn<QStringList>("inputs");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QStringList>("results");
+
+  struct Row {
+    const char* tag;
+    QStringList inputs;
+    QString message;
+    QStringList results;
+  };
+  const Row dipole[] = {
+      // velocity, frequency
+      {"frequency_zero", {"97", "0"}, kZeroDivide, {kOld}},
+      {"frequency_empty", {"97", ""}, InvalidFloat(""), {kOld}},
+      {"frequency_subnormal_overflows", {"97", "1e-320"}, kOverflow, {kOld}},
+      {"inf_frequency_times_inf_velocity", {"inf", "inf"}, kInvalidOp, {kOld}},
+      // The velocity is converted before the separator check runs.
+      {"invalid_velocity_wins_over_wrong_separator", {"9x", "3,7"}, InvalidFloat("9x"), {kOld}},
+  };
+  const Row multiband[] = {
+      // frequency, diameter
+      {"frequency_zero_log_of_zero", {"0", "1.4"}, kZeroDivide, {kOld}},
+      {"diameter_zero_log_of_zero", {"7.1", "0"}, kZeroDivide, {kOld}},
+      {"both_empty", {"", ""}, InvalidFloat(""), {kOld}},
+      {"frequency_converted_before_diameter", {"7..1", "1..4"}, InvalidFloat("7..1"), {kOld}},
+      {"diameter_comma", {"7.1", "1,4"}, InvalidFloat("1,4"), {kOld}},
+      {"frequency_negative_log_of_negative", {"-7.1", "1.4"}, kInvalidOp, {kOld}},
+      {"diameter_negative_log_of_negative", {"7.1", "-1.4"}, kInvalidOp, {kOld}},
+      {"product_beyond_range", {"1e200", "1e200"}, kOverflow, {kOld}},
+  };
+  const Row bandwidth[] = {
+      // impedance, F1, F2, diameter; results: ratio, distance
+      {"f1_zero", {"50", "0", "3.72", "1.4"}, kZeroDivide, {kOld, kOld}},
+      {"f1_and_f2_zero", {"50", "0", "0", "1.4"}, kInvalidOp, {kOld, kOld}},
+      {"f2_converted_before_f1",
+       {"50", "3..68", "3..72", "1.4"},
+       InvalidFloat("3..72"),
+       {kOld, kOld}},
+      {"diameter_invalid", {"50", "3.68", "3.72", "1,4"}, InvalidFloat("1,4"), {kOld, kOld}},
+      {"f2_zero_ratio_then_log_of_zero",
+       {"50", "3.68", "0", "1.4"},
+       kZeroDivide,
+       {"0.00000000", kOld}},
+      {"f1_1_f2_70_ratio_then_exp_overflow",
+       {"50", "1", "70", "1.4"},
+       kOverflow,
+       {"70.00000000", kOld}},
+      {"impedance_invalid_after_ratio",
+       {"5x", "3.68", "3.72", "1.4"},
+       InvalidFloat("5x"),
+       {"1.01086957", kOld}},
+      // The impedance is converted before the logarithm runs.
+      {"impedance_invalid_wins_over_log_of_zero",
+       {"5x", "3.68", "0", "1.4"},
+       InvalidFloat("5x"),
+       {"0.00000000", kOld}},
+      // t = F2 * a overflows before the impedance is read.
+      {"t_overflows_before_invalid_impedance_is_read",
+       {"5x", "1e300", "1e300", "1e300"},
+       kOverflow,
+       {"1.00000000", kOld}},
+      {"impedance_beyond_range_doubled",
+       {"1e308", "3.68", "3.72", "1.4"},
+       kOverflow,
+       {"1.01086957", kOld}},
+  };
+  const auto add = [](const char* calculator, const auto& rows) {
+    for (const Row& row : rows) {
+      QTest::addRow("%s_%s", calculator, row.tag)
+          << QString(calculator) << row.inputs << row.message << row.results;
+    }
+  };
+  add("dipole", dipole);
+  add("multiband", multiband);
+  add("bandwidth", bandwidth);
 }
 
-void TestHandlers::bandwidthFailures() {
-  QFETCH(QString, impedance);
-  QFETCH(QString, f1);
-  QFETCH(QString, f2);
-  QFETCH(QString, diameter);
+void TestHandlers::calculationFailures() {
+  QFETCH(QString, calculator);
+  QFETCH(QStringList, inputs);
   QFETCH(QString, message);
-  QFETCH(QString, ratio);
+  QFETCH(QStringList, results);
 
-  w_->leImp->setText(impedance);
-  w_->leFreq1->setText(f1);
-  w_->leFreq2->setText(f2);
-  w_->leDia->setText(diameter);
-  w_->leRatio->setText(kOld);
-  w_->leAvst2->setText(kOld);
-  w_->Button2->click();
+  QVERIFY(kCalculators.contains(calculator));
+  const Calculator calc = kCalculators.value(calculator);
+  QCOMPARE(inputs.size(), calc.inputs.size());
+  QCOMPARE(results.size(), calc.results.size());
+  // Without a button the last input computes: it is typed after the results
+  // hold their old text.
+  const qsizetype typedFirst = calc.button.isEmpty() ? inputs.size() - 1 : inputs.size();
+  for (qsizetype i = 0; i < typedFirst; ++i) SetFieldText(calc.inputs[i], inputs[i]);
+  for (const QString& result : calc.results) SetFieldText(result, kOld);
+  for (qsizetype i = typedFirst; i < inputs.size(); ++i) SetFieldText(calc.inputs[i], inputs[i]);
+  if (!calc.button.isEmpty()) {
+    auto* button = w_->findChild<QAbstractButton*>(calc.button);
+    QVERIFY(button != nullptr);
+    button->click();
+  }
+
   QCOMPARE(FirstLines(Seen()), QStringList{message});
   QCOMPARE(Seen().first().objectName, "ErrorDialog");
-  QCOMPARE(w_->leRatio->text(), ratio);
-  QCOMPARE(w_->leAvst2->text(), kOld);
+  for (qsizetype i = 0; i < results.size(); ++i) {
+    QCOMPARE(FieldText(calc.results[i]), results[i]);
+  }
+  for (qsizetype i = 0; i < inputs.size(); ++i) QCOMPARE(FieldText(calc.inputs[i]), inputs[i]);
   QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 }
 

@@ -276,7 +276,7 @@ void TestUi::focusReturnsToFieldAfterOk() {
   w.window.show();
   QVERIFY(QTest::qWaitForWindowActive(&w.window));
   w.field->setFocus();
-  QTRY_COMPARE(QApplication::focusWidget(), w.field);
+  KORVANE_TRY_COMPARE(QApplication::focusWidget(), w.field);
 
   ModalAnswerer answerer;
   QWidget* owner = nullptr;
@@ -290,7 +290,7 @@ void TestUi::focusReturnsToFieldAfterOk() {
   QCOMPARE(owner, &w.window);
   QCOMPARE(w.field->text(), "0");
 
-  QTRY_COMPARE(QApplication::focusWidget(), w.field);
+  KORVANE_TRY_COMPARE(QApplication::focusWidget(), w.field);
   // The user goes on typing where the focus is.
   QTest::keyClick(static_cast<QWidget*>(nullptr), '7');
   QCOMPARE(w.field->text(), "07");

@@ -34,4 +34,12 @@ inline QString DestroyWindows() {
   return LeftBehind();
 }
 
+// The fixture of the window test programs: each test starts with both
+// windows made anew, and ends with both destroyed and nothing left behind.
+class WindowTestCase : public GuiTestCase {
+ protected:
+  void SetUpTest() override { CreateWindows(); }
+  QString TearDownTest() override { return DestroyWindows(); }
+};
+
 }  // namespace korvane::testing

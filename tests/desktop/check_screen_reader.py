@@ -79,6 +79,12 @@ def on_event(event):
     events.append((event.type, role, name, event.detail1, event.any_data))
 
 
+def has_role(obj, role):
+    # By the role itself, not its printed name: newer AT-SPI prints a push
+    # button as "button".
+    return obj.get_role() == getattr(Atspi.Role, role.upper().replace(" ", "_"))
+
+
 def children(obj):
     for i in range(obj.get_child_count()):
         child = obj.get_child_at_index(i)
@@ -94,8 +100,11 @@ def walk(obj):
 
 
 def text_of(obj):
-    text = obj.get_text_iface()
-    return text.get_text(0, text.get_character_count()) if text else None
+    # Through the interface itself: newer bindings give Atspi.Accessible a
+    # get_text() of its own, which hides the text interface's.
+    if obj.get_text_iface() is None:
+        return None
+    return Atspi.Text.get_text(obj, 0, Atspi.Text.get_character_count(obj))
 
 
 def labelled_by(obj):
@@ -154,12 +163,12 @@ def run_checks(process):
         check(False, "Korvane appears on the AT-SPI desktop")
         return
     window = app.get_child_at_index(0)
-    check((window.get_role_name(), window.get_name()) == ("frame", "Korvane"),
+    check(has_role(window, "frame") and window.get_name() == "Korvane",
           f"main window: {window.get_role_name()} '{window.get_name()}'")
     nodes = walk(window)
 
     def by(role, name):
-        return [o for o in nodes if o.get_role_name() == role and o.get_name() == name]
+        return [o for o in nodes if has_role(o, role) and o.get_name() == name]
 
     for role, name, description in CONTROLS:
         found = by(role, name)
@@ -188,7 +197,7 @@ def run_checks(process):
 
     for name, value in (("Velocity", "97"), ("AWG", "16")):
         combo = by("combo box", name)
-        edit = [k for k in children(combo[0]) if k.get_role_name() == "text"] if combo else []
+        edit = [k for k in children(combo[0]) if has_role(k, "text")] if combo else []
         check(len(edit) == 1 and text_of(edit[0]) == value, f"combo box '{name}' value {value}")
 
     # A result changes while the focus is elsewhere: its text-changed, and

@@ -10,8 +10,10 @@
 namespace korvane {
 namespace {
 
-double Linear(double channel) {
-  return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+// QColor keeps its channels as float; the sRGB curve is worked out in double.
+double Linear(float channel) {
+  const auto v = static_cast<double>(channel);
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 
 double Luminance(const QColor& c) {
