@@ -626,6 +626,8 @@ void TestUi::keypadDecimalKeyTypesTheSeparator() {
   Press(w.field, key, modifiers, text, symbol);
   QCOMPARE(w.field->text(), after);
   QVERIFY(!w.Hinted());
+}
+
 // A screen reader is told it is an alert, named by its title, whose value
 // is the message; Ctrl+C copies the exact text.
 void TestUi::errorDialogIsAnAlertAndCopiesItsText() {
