@@ -878,7 +878,7 @@ void TestFrmMain::copyIsConfirmed() {
   QCOMPARE(balloon->geometry().topLeft(),
            frmMain->leFreq->mapToGlobal(QPoint(0, frmMain->leFreq->height())));
   QCOMPARE(FocusName(), QString("leFreq"));
-  QTRY_COMPARE(korvane::TAnnouncer::Of(*frmMain).Message(), said);
+  KORVANE_TRY_COMPARE(korvane::TAnnouncer::Of(*frmMain).Message(), said);
 }
 
 // The balloon of every numeric field, with the separator of the moment.

@@ -566,7 +566,7 @@ void TestUi::refusedKeyIsHinted() {
   QCOMPARE(korvane::TBalloon::Of(w.window)->geometry().topLeft(),
            w.field->mapToGlobal(QPoint(0, w.field->height())));
   QCOMPARE(QApplication::focusWidget(), w.field);
-  QTRY_COMPARE(korvane::TAnnouncer::Of(w.window).Message(), hint);
+  KORVANE_TRY_COMPARE(korvane::TAnnouncer::Of(w.window).Message(), hint);
 }
 
 void TestUi::refusedInputMethodTextIsHinted() {
