@@ -426,23 +426,53 @@ void TestLongInput::textStaysExact() {
   QCOMPARE(edit.text(), text);
 }
 
+// Whether QLineEdit ever held a long text in its own display, which lays
+// all of it out: seen at every event the field gets.
+class LaidOutWhole : public QObject {
+ public:
+  explicit LaidOutWhole(QLineEdit& edit) : edit_(edit) { edit.installEventFilter(this); }
+  bool Seen() const { return seen_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent*) override {
+    if (edit_.echoMode() == QLineEdit::Normal && edit_.text().size() > 20'000) seen_ = true;
+    return false;
+  }
+
+ private:
+  QLineEdit& edit_;
+  bool seen_ = false;
+};
+
 // An insert that makes the text long goes in as one step of long mode's own
 // history: undone at once, and without QLineEdit's layout or its history of
-// 20 bytes a character.
+// 20 bytes a character. A focused field also answers the input method's
+// queries while the mode changes.
 void TestLongInput::bigInsertIsOneStepOfLongMode_data() {
   QTest::addColumn<QString>("how");
+  QTest::addColumn<bool>("focused");
   for (const char* how : {"paste key", "menu paste", "drop", "input method"}) {
-    QTest::newRow(how) << how;
+    const QByteArray tag = QByteArray(how).replace(' ', '_');
+    QTest::newRow(tag.constData()) << how << false;
+    QTest::addRow("%s_focused", tag.constData()) << how << true;
   }
 }
 
 void TestLongInput::bigInsertIsOneStepOfLongMode() {
   QFETCH(QString, how);
+  QFETCH(bool, focused);
   const QString big = Digits(30'000);
   TLongLineEdit edit;
   edit.setText("7.1");
   edit.setCursorPosition(1);
   edit.setGeometry(0, 0, 200, 28);
+  if (focused) {
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowActive(&edit));
+    edit.setFocus();
+    QTRY_VERIFY(edit.hasFocus());
+  }
+  const LaidOutWhole laid_out(edit);
   int at = 1;  // where the text goes in
   if (how == "paste key") {
     QGuiApplication::clipboard()->setText(big);
@@ -467,6 +497,7 @@ void TestLongInput::bigInsertIsOneStepOfLongMode() {
     QApplication::sendEvent(&edit, &commit);
   }
   QVERIFY(edit.IsLongMode());
+  QVERIFY(!laid_out.Seen());
   QCOMPARE(edit.text(), QString("7.1").insert(at, big));
   QCOMPARE(edit.cursorPosition(), at + big.size());
   Press(edit, "undo");

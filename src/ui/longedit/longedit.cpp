@@ -93,9 +93,27 @@ TLongLineEdit::TLongLineEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, &TLongLineEdit::TextChanged);
 }
 
+template <typename Change>
+void TLongLineEdit::HoldingMode(Change change) {
+  struct Hold {
+    explicit Hold(int& held) : held_(held) { ++held_; }
+    ~Hold() { --held_; }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    int& held_;
+  };
+  {
+    const Hold hold(mode_held_);
+    change();
+  }
+  SetModeByLength();
+}
+
 void TLongLineEdit::AssignText(const QString& text) {
-  if (!long_mode_ && text.size() > enter_above_) EnterLongMode();
-  setText(text);
+  HoldingMode([&] {
+    if (!long_mode_ && text.size() > enter_above_) EnterLongMode();
+    setText(text);
+  });
 }
 
 void TLongLineEdit::SetModeThresholds(qsizetype enter_above, qsizetype leave_below) {
@@ -114,6 +132,10 @@ bool TLongLineEdit::event(QEvent* event) {
 }
 
 void TLongLineEdit::SyncMode() {
+  if (mode_held_ == 0) SetModeByLength();
+}
+
+void TLongLineEdit::SetModeByLength() {
   const qsizetype size = text().size();
   if (!long_mode_ && size > enter_above_) {
     EnterLongMode();
@@ -128,6 +150,7 @@ bool TLongLineEdit::WouldBeLong(qsizetype inserted) const {
 
 void TLongLineEdit::EnterLongMode() {
   if (long_mode_) return;
+  ++mode_held_;  // the text may still be short: the insertion comes next
   long_mode_ = true;
   // NoEcho also tells input methods that the text is secret; it is not.
   const Qt::InputMethodHints hints = inputMethodHints();
@@ -139,12 +162,14 @@ void TLongLineEdit::EnterLongMode() {
   if (isUndoAvailable()) history_.Clear();
   ClearNativeHistory();
   slice_.Reset();
+  --mode_held_;
   if (hasFocus()) RestartBlink();
   update();
 }
 
 void TLongLineEdit::LeaveLongMode() {
   if (!long_mode_) return;
+  ++mode_held_;
   long_mode_ = false;
   const Qt::InputMethodHints hints = inputMethodHints();
   setEchoMode(QLineEdit::Normal);
@@ -152,6 +177,7 @@ void TLongLineEdit::LeaveLongMode() {
   // QLineEdit records from here on; the steps of long mode stay in
   // history_, below QLineEdit's own.
   ClearNativeHistory();
+  --mode_held_;
   blink_.stop();
   update();
 }
@@ -183,7 +209,7 @@ void TLongLineEdit::TextChanged() {
     }
   }
   edited_ = false;
-  SyncMode();
+  SetModeByLength();  // the new text is in: its length decides, held or not
 }
 
 // --- Editing in long mode ------------------------------------------------------
@@ -194,6 +220,12 @@ qsizetype TLongLineEdit::Anchor() const {
 }
 
 void TLongLineEdit::Apply(qsizetype from, qsizetype count, const QString& text) {
+  HoldingMode([&] { ApplyHeld(from, count, text); });
+  // In normal mode QLineEdit recorded the step as well; history_ has it.
+  if (!long_mode_) ClearNativeHistory();
+}
+
+void TLongLineEdit::ApplyHeld(qsizetype from, qsizetype count, const QString& text) {
   const qsizetype old_size = this->text().size();
   if (!long_mode_ && old_size - count + text.size() > enter_above_) EnterLongMode();
   applying_ = true;
@@ -229,8 +261,6 @@ void TLongLineEdit::Apply(qsizetype from, qsizetype count, const QString& text) 
     if (old_cursor != cursor) emit cursorPositionChanged(old_cursor, cursor);
   }
   applying_ = false;
-  // In normal mode QLineEdit recorded the step as well; history_ has it.
-  if (!long_mode_) ClearNativeHistory();
 }
 
 void TLongLineEdit::Replace(qsizetype from, qsizetype count, const QString& text,
@@ -298,8 +328,10 @@ void TLongLineEdit::Cut() {
 
 void TLongLineEdit::PasteLong(const QString& clip) {
   if (isReadOnly()) return;
-  EnterLongMode();
-  ReplaceSelection(clip, TTextEdit::Kind::kClosed);
+  HoldingMode([&] {
+    EnterLongMode();
+    ReplaceSelection(clip, TTextEdit::Kind::kClosed);
+  });
 }
 
 bool TLongLineEdit::HandleLongKey(QKeyEvent* event) {
@@ -461,17 +493,19 @@ void TLongLineEdit::inputMethodEvent(QInputMethodEvent* event) {
     return;
   }
   // Long mode takes what an input method commits; it shows no preedit text.
-  EnterLongMode();
-  if (event->replacementLength() > 0) {
-    if (hasSelectedText()) RemoveSelection();
-    const qsizetype size = text().size();
-    const qsizetype from =
-        std::clamp<qsizetype>(cursorPosition() + event->replacementStart(), 0, size);
-    Replace(from, std::min<qsizetype>(event->replacementLength(), size - from), commit,
-            TTextEdit::Kind::kTyping);
-  } else {
-    ReplaceSelection(commit, TTextEdit::Kind::kTyping);
-  }
+  HoldingMode([&] {
+    EnterLongMode();
+    if (event->replacementLength() > 0) {
+      if (hasSelectedText()) RemoveSelection();
+      const qsizetype size = text().size();
+      const qsizetype from =
+          std::clamp<qsizetype>(cursorPosition() + event->replacementStart(), 0, size);
+      Replace(from, std::min<qsizetype>(event->replacementLength(), size - from), commit,
+              TTextEdit::Kind::kTyping);
+    } else {
+      ReplaceSelection(commit, TTextEdit::Kind::kTyping);
+    }
+  });
   event->accept();
   RestartBlink();
 }
@@ -639,10 +673,12 @@ void TLongLineEdit::dropEvent(QDropEvent* event) {
   if (dropped.isNull() || isReadOnly()) return;
   // In normal mode the last drag move put the cursor where the text goes.
   const qsizetype pos = long_mode_ ? PositionAt(event->position().toPoint()) : cursorPosition();
-  EnterLongMode();
   event->acceptProposedAction();
-  MoveTo(pos, false);
-  ReplaceSelection(dropped, TTextEdit::Kind::kTyping);
+  HoldingMode([&] {
+    EnterLongMode();
+    MoveTo(pos, false);
+    ReplaceSelection(dropped, TTextEdit::Kind::kTyping);
+  });
 }
 
 void TLongLineEdit::focusInEvent(QFocusEvent* event) {
