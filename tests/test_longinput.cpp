@@ -3,7 +3,9 @@
 // dialog and the notice box on a 1280 x 1024 screen, and the main window
 // with a megabyte in a field. Run on the offscreen platform with
 // tests/screen1280x1024.json as its screen (CTest does).
+#include <QAbstractEventDispatcher>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include "numeric/checked.h"
 #include "u_frmMain.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/longedit/cursorrest.h"
 #include "ui/longedit/longedit.h"
 #include "windowtest.h"
 
@@ -168,6 +171,8 @@ class TestLongInput : public QObject {
   void undoReachesAnEarlierLongMode();
   void inputMethodSeesTextNearCursor();
   void cursorRectangleBeforeFirstPaint();
+  void cursorsRestWhenIdle_data();
+  void cursorsRestWhenIdle();
   // The message boxes.
   void boxStaysOnScreen_data();
   void boxStaysOnScreen();
@@ -185,6 +190,7 @@ void TestLongInput::initTestCase() {
 void TestLongInput::init() { korvane::testing::BeginGuiTest(); }
 
 void TestLongInput::cleanup() {
+  korvane::SetCursorRestDelay(korvane::kCursorRestMs);
   const QString left = korvane::testing::LeftBehind();
   QVERIFY2(left.isEmpty(), qPrintable(left));
 }
@@ -562,6 +568,80 @@ void TestLongInput::cursorRectangleBeforeFirstPaint() {
       edit.rect().intersects(rect),
       qPrintable(
           QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())));
+}
+
+// The timers running in a widget tree: a blinking cursor is one.
+int RunningTimers(QObject& root) {
+  const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  auto count = [dispatcher](QObject* o) {
+    return static_cast<int>(dispatcher->registeredTimers(o).size());
+  };
+  int n = count(&root);
+  for (QObject* o : root.findChildren<QObject*>()) n += count(o);
+  return n;
+}
+
+// Every kind of text control stops blinking a while after the last input,
+// with its cursor shown, and blinks again at the next key, click or focus
+// change.
+void TestLongInput::cursorsRestWhenIdle_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("wake");
+  for (const char* control : {"line_edit", "long_field", "combo_box", "plain_text_edit"}) {
+    for (const char* wake : {"key", "click", "focus"}) {
+      QTest::addRow("%s_%s", control, wake) << control << wake;
+    }
+  }
+}
+
+void TestLongInput::cursorsRestWhenIdle() {
+  QFETCH(QString, control);
+  QFETCH(QString, wake);
+  QWidget window;
+  window.resize(300, 200);
+  QWidget* focused = nullptr;
+  QWidget* clicked = nullptr;  // where the text is
+  if (control == "line_edit") {
+    focused = clicked = new QLineEdit("7.1", &window);
+  } else if (control == "long_field") {
+    auto* field = new TLongLineEdit(&window);
+    field->AssignText(Digits(30'000));
+    QVERIFY(field->IsLongMode());
+    focused = clicked = field;
+  } else if (control == "combo_box") {
+    auto* box = new QComboBox(&window);
+    box->setEditable(true);
+    box->setLineEdit(new TLongLineEdit(box));
+    box->addItems({"95", "97"});
+    focused = box;
+    clicked = box->lineEdit();
+  } else {
+    auto* memo = new QPlainTextEdit("Dipole\ncalculator", &window);
+    focused = memo;
+    clicked = memo->viewport();
+  }
+  auto* other = new QLineEdit(&window);
+  other->move(0, 150);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  focused->setFocus();
+  QTRY_VERIFY(focused->hasFocus());
+  const QImage cursor_shown = focused->grab().toImage();
+  korvane::SetCursorRestDelay(50);
+  QVERIFY(RunningTimers(window) > 0);  // blinking
+  QTRY_VERIFY(korvane::CursorsResting());
+  QCOMPARE(RunningTimers(window), 0);
+  QCOMPARE(focused->grab().toImage(), cursor_shown);
+  if (wake == "key") {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  } else if (wake == "click") {
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(5, 5));
+  } else {
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+  }
+  QVERIFY(!korvane::CursorsResting());
+  QVERIFY(RunningTimers(window) > 0);
 }
 
 // --- The message boxes ---------------------------------------------------------------

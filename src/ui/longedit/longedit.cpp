@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 
+#include "ui/longedit/cursorrest.h"
 #include "ui/longedit/textstops.h"
 
 namespace korvane {
@@ -91,6 +92,11 @@ TLongLineEdit::TLongLineEdit(QWidget* parent) : QLineEdit(parent) {
   // Connected first, so that the mode is right before any other slot runs.
   connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
   connect(this, &QLineEdit::textChanged, this, &TLongLineEdit::TextChanged);
+  // Long mode blinks its own cursor, by the same flash time as QLineEdit's.
+  RestCursorsWhenIdle();
+  connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this, [this] {
+    if (long_mode_ && hasFocus()) RestartBlink();
+  });
 }
 
 template <typename Change>
