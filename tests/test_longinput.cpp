@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QtTest>
+#include <cstring>
+#include <memory>
 
 #include "numeric/checked.h"
 #include "u_frmMain.h"
@@ -163,6 +165,10 @@ class TestLongInput : public QObject {
   void mouseMatchesQLineEdit();
   void contextMenuMatchesQLineEdit_data();
   void contextMenuMatchesQLineEdit();
+  void everyKeyMatchesQLineEdit_data();
+  void everyKeyMatchesQLineEdit();
+  void cursorRectangleMatchesQLineEdit_data();
+  void cursorRectangleMatchesQLineEdit();
   // Long mode itself.
   void modeFollowsLength();
   void textStaysExact();
@@ -233,6 +239,16 @@ void TestLongInput::keysMatchQLineEdit_data() {
   QTest::newRow("undo_a_paste") << "1" << 1 << "S-Home copy End paste paste undo";
   QTest::newRow("redo") << "7.1" << 3 << "t:23 BS undo undo redo";
   QTest::newRow("scrolled_text") << long_text << 0 << "End C-L C-L S-Home Home R R";
+  // Word deletion on a selection extends it from the cursor to the word stop.
+  QTest::newRow("ctrl_delete_on_a_selection") << "abc def ghi" << 4 << "S-R S-R S-R C-Del";
+  QTest::newRow("ctrl_delete_on_a_selection_cursor_at_its_start")
+      << "abc def ghi" << 7 << "S-L S-L S-L C-Del";
+  QTest::newRow("ctrl_backspace_on_a_selection") << "abc def ghi" << 4 << "S-R S-R S-R C-BS";
+  QTest::newRow("ctrl_backspace_on_a_selection_cursor_at_its_start")
+      << "abc def ghi" << 7 << "S-L S-L S-L C-BS";
+  QTest::newRow("ctrl_backspace_on_part_of_a_word") << "abc def ghi" << 5 << "S-R S-R C-BS";
+  QTest::newRow("ctrl_delete_on_a_selection_across_words")
+      << "abc def ghi" << 2 << "S-R S-R S-R C-Del";
 }
 
 void TestLongInput::keysMatchQLineEdit() {
@@ -377,6 +393,128 @@ void TestLongInput::contextMenuMatchesQLineEdit() {
     seen[side++] = State(*e) + " clipboard " + QGuiApplication::clipboard()->text();
   }
   QCOMPARE(seen[1], seen[0]);
+}
+
+// Every key with every modifier, from a cursor inside a word, a selection
+// with the cursor at its end and one with the cursor at its start: the
+// field in long mode ends as QLineEdit does, clipboard included.
+void TestLongInput::everyKeyMatchesQLineEdit_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  const QList<QPair<const char*, Qt::Key>> keys = {{"left", Qt::Key_Left},
+                                                   {"right", Qt::Key_Right},
+                                                   {"up", Qt::Key_Up},
+                                                   {"down", Qt::Key_Down},
+                                                   {"home", Qt::Key_Home},
+                                                   {"end", Qt::Key_End},
+                                                   {"page_up", Qt::Key_PageUp},
+                                                   {"page_down", Qt::Key_PageDown},
+                                                   {"backspace", Qt::Key_Backspace},
+                                                   {"delete", Qt::Key_Delete},
+                                                   {"insert", Qt::Key_Insert},
+                                                   {"a", Qt::Key_A},
+                                                   {"b", Qt::Key_B},
+                                                   {"c", Qt::Key_C},
+                                                   {"d", Qt::Key_D},
+                                                   {"e", Qt::Key_E},
+                                                   {"f", Qt::Key_F},
+                                                   {"h", Qt::Key_H},
+                                                   {"k", Qt::Key_K},
+                                                   {"u", Qt::Key_U},
+                                                   {"v", Qt::Key_V},
+                                                   {"w", Qt::Key_W},
+                                                   {"x", Qt::Key_X},
+                                                   {"y", Qt::Key_Y},
+                                                   {"z", Qt::Key_Z},
+                                                   {"digit", Qt::Key_7},
+                                                   {"space", Qt::Key_Space},
+                                                   {"period", Qt::Key_Period},
+                                                   {"comma", Qt::Key_Comma}};
+  const QList<QPair<const char*, Qt::KeyboardModifiers>> modifiers = {
+      {"", Qt::NoModifier},
+      {"shift_", Qt::ShiftModifier},
+      {"ctrl_", Qt::ControlModifier},
+      {"ctrl_shift_", Qt::ControlModifier | Qt::ShiftModifier},
+      {"alt_", Qt::AltModifier},
+      {"meta_", Qt::MetaModifier},
+      {"ctrl_alt_", Qt::ControlModifier | Qt::AltModifier}};
+  for (const auto& [modifier_name, modifier] : modifiers) {
+    for (const auto& [key_name, key] : keys) {
+      QTest::addRow("%s%s", modifier_name, key_name) << int(key) << int(modifier.toInt());
+    }
+  }
+}
+
+void TestLongInput::everyKeyMatchesQLineEdit() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  const struct {
+    const char* name;
+    int anchor, cursor;
+  } starts[] = {{"cursor in a word", 5, 5},
+                {"selection, cursor at its end", 4, 7},
+                {"selection, cursor at its start", 7, 4}};
+  Pair pair;
+  for (const auto& start : starts) {
+    QString seen[2];
+    int side = 0;
+    for (QLineEdit* e : pair.Both()) {
+      QGuiApplication::clipboard()->setText("7.1");
+      e->setText("abc def ghi");
+      e->setSelection(start.anchor, start.cursor - start.anchor);
+      QTest::keyClick(e, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+      seen[side++] = State(*e) + " clipboard " + QGuiApplication::clipboard()->text();
+    }
+    QVERIFY2(seen[1] == seen[0],
+             qPrintable(QString("from %1: %2, want %3").arg(start.name, seen[1], seen[0])));
+  }
+}
+
+// Where the cursor is for an input method: the field in long mode places it
+// by copies of QLineEdit's private margins (2 px across, 1 px up or down)
+// and of its cursor rectangle (5 px before the cursor, 9 more than its
+// width); a change of any of them in Qt shows here.
+void TestLongInput::cursorRectangleMatchesQLineEdit_data() {
+  QTest::addColumn<int>("alignment");
+  QTest::addColumn<int>("height");
+  QTest::addColumn<int>("cursor");
+  const QList<QPair<const char*, Qt::Alignment>> alignments = {
+      {"left", Qt::AlignLeft | Qt::AlignVCenter},
+      {"right", Qt::AlignRight | Qt::AlignVCenter},
+      {"centre", Qt::AlignHCenter | Qt::AlignVCenter},
+      {"top", Qt::AlignLeft | Qt::AlignTop},
+      {"bottom", Qt::AlignLeft | Qt::AlignBottom}};
+  for (const auto& [name, alignment] : alignments) {
+    for (const int height : {28, 45}) {
+      for (const int cursor : {0, 4, 8}) {
+        QTest::addRow("%s_height_%d_cursor_%d", name, height, cursor)
+            << int(alignment.toInt()) << height << cursor;
+      }
+    }
+  }
+}
+
+void TestLongInput::cursorRectangleMatchesQLineEdit() {
+  QFETCH(int, alignment);
+  QFETCH(int, height);
+  QFETCH(int, cursor);
+  Pair pair;
+  QRect rect[2];
+  int side = 0;
+  for (QLineEdit* e : pair.Both()) {
+    e->resize(e->width(), height);
+    e->setAlignment(Qt::Alignment(alignment));
+    e->setText("14.2 MHz");
+    e->setCursorPosition(cursor);
+  }
+  QVERIFY(pair.fast->IsLongMode());
+  pair.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
+  for (QLineEdit* e : pair.Both()) {
+    e->repaint();  // where the text stands follows from the last paint
+    rect[side++] = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  }
+  QCOMPARE(rect[1], rect[0]);
 }
 
 // --- Long mode itself --------------------------------------------------------------------

@@ -27,7 +27,9 @@ constexpr qsizetype kNativeEditChars = 4096;
 // Characters either side of the cursor that input methods get as the
 // surrounding text, instead of all of it at every cursor move.
 constexpr qsizetype kSurroundingChars = 512;
-// QLineEditPrivate's margins between the contents rectangle and the line.
+// QLineEditPrivate's margins between the contents rectangle and the line;
+// with the cursor rectangle in RectAt() they are compared with a plain
+// QLineEdit's by the long-input tests (cursorRectangleMatchesQLineEdit).
 constexpr int kHorizontalMargin = 2;
 constexpr int kVerticalMargin = 1;
 
@@ -53,6 +55,26 @@ bool ArrowCollapsesSelection() {
 
 // The clipboard a paste key reads: Ctrl+Shift+Insert pastes the selection
 // where a platform has one (X11), as in QLineEdit.
+// Whether Ctrl+Delete and Ctrl+Backspace extend a selection from the cursor
+// to the word stop before they delete (Qt 6.4: "abc [def] ghi" gives
+// "abc ghi") or delete the selection as it is (later Qt). A plain QLineEdit
+// is asked, once.
+bool WordDeletionExtendsSelection() {
+  static const bool extends = [] {
+    struct Probe : QLineEdit {
+      using QLineEdit::keyPressEvent;
+    } probe;
+    probe.setText(QStringLiteral("abc def ghi"));
+    probe.setSelection(4, 3);
+    const QKeyCombination key = QKeySequence::keyBindings(QKeySequence::DeleteEndOfWord)
+                                    .value(0, QKeySequence(Qt::CTRL | Qt::Key_Delete))[0];
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    probe.keyPressEvent(&press);
+    return probe.text() == QStringLiteral("abc ghi");
+  }();
+  return extends;
+}
+
 QClipboard::Mode PasteMode(const QKeyEvent& event) {
   const bool selection = event.key() == Qt::Key_Insert &&
                          event.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
@@ -62,13 +84,23 @@ QClipboard::Mode PasteMode(const QKeyEvent& event) {
 
 QString ClipboardText(QClipboard::Mode mode) { return QGuiApplication::clipboard()->text(mode); }
 
-// The standard context menu's action with this caption (QLineEdit's own
-// translation of it, before the shortcut), or null.
-QAction* MenuAction(const QMenu& menu, const char* caption) {
+// The standard context menu's action of this object name, or null. Qt gives
+// the line edit's actions names from 6.8 on (edit-undo, edit-cut, ...);
+// before that the action is the one with this caption (QLineEdit's own
+// translation of it, before the shortcut).
+QAction* MenuAction(const QMenu& menu, QLatin1StringView name, const char* caption) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  Q_UNUSED(caption);
+  for (QAction* action : menu.actions()) {
+    if (action->objectName() == name) return action;
+  }
+#else
+  Q_UNUSED(name);
   const QString wanted = QLineEdit::tr(caption);
   for (QAction* action : menu.actions()) {
     if (action->text().section(u'\t', 0, 0) == wanted) return action;
   }
+#endif
   return nullptr;
 }
 
@@ -416,12 +448,12 @@ bool TLongLineEdit::HandleLongKey(QKeyEvent* event) {
     }
   } else if (event == QKeySequence::DeleteEndOfWord) {
     if (editable) {
-      if (!hasSelectedText()) MoveTo(next_word(), true);
+      if (!hasSelectedText() || WordDeletionExtendsSelection()) MoveTo(next_word(), true);
       RemoveSelection();
     }
   } else if (event == QKeySequence::DeleteStartOfWord) {
     if (editable) {
-      if (!hasSelectedText()) MoveTo(previous_word(), true);
+      if (!hasSelectedText() || WordDeletionExtendsSelection()) MoveTo(previous_word(), true);
       RemoveSelection();
     }
   } else if (event == QKeySequence::DeleteCompleteLine) {
@@ -429,7 +461,21 @@ bool TLongLineEdit::HandleLongKey(QKeyEvent* event) {
       selectAll();
       Cut();
     }
-  } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & Qt::ControlModifier)) {
+  } else if (event->key() == Qt::Key_Backspace && (event->modifiers() & Qt::ControlModifier)) {
+    // Ctrl with other modifiers: QLineEdit selects to the word's start and
+    // deletes as Delete does, the character after the cursor if nothing
+    // ends up selected.
+    if (editable) {
+      MoveTo(previous_word(), true);
+      if (hasSelectedText()) {
+        RemoveSelection();
+      } else {
+        const qsizetype at = cursorPosition();
+        const qsizetype end = NextCharStop(text(), at);
+        if (end > at) Replace(at, end - at, {}, TTextEdit::Kind::kDelete);
+      }
+    }
+  } else if (event->key() == Qt::Key_Backspace) {
     if (editable && hasSelectedText()) {
       RemoveSelection();
     } else if (editable && cursor > 0) {
@@ -617,10 +663,12 @@ void TLongLineEdit::contextMenuEvent(QContextMenuEvent* event) {
   // out; in long mode copy and cut refuse, undo clears the field and delete
   // records every character. Those actions give way to ones that look the
   // same and call this class.
-  auto replace = [this, menu](const char* caption, auto slot, std::optional<bool> enabled = {}) {
-    QAction* standard = MenuAction(*menu, caption);
+  auto replace = [this, menu](QLatin1StringView name, const char* caption, auto slot,
+                              std::optional<bool> enabled = {}) {
+    QAction* standard = MenuAction(*menu, name, caption);
     if (standard == nullptr) return;
     auto* own = new QAction(standard->icon(), standard->text(), menu);
+    own->setObjectName(standard->objectName());
     own->setEnabled(enabled.value_or(standard->isEnabled()));
     connect(own, &QAction::triggered, this, slot);
     menu->insertAction(standard, own);
@@ -628,7 +676,7 @@ void TLongLineEdit::contextMenuEvent(QContextMenuEvent* event) {
   };
   const bool editable = !isReadOnly();
   const bool selection = hasSelectedText();
-  replace("&Paste", [this] {
+  replace(QLatin1StringView("edit-paste"), "&Paste", [this] {
     const QString clip = ClipboardText(QClipboard::Clipboard);
     if (WouldBeLong(clip.size())) {
       PasteLong(clip);
@@ -638,19 +686,23 @@ void TLongLineEdit::contextMenuEvent(QContextMenuEvent* event) {
   });
   if (long_mode_ || (!isUndoAvailable() && history_.CanUndo())) {
     replace(
-        "&Undo", [this] { Undo(); }, editable && history_.CanUndo());
+        QLatin1StringView("edit-undo"), "&Undo", [this] { Undo(); },
+        editable && history_.CanUndo());
   }
   if (long_mode_ || (!isRedoAvailable() && history_.CanRedo())) {
     replace(
-        "&Redo", [this] { Redo(); }, editable && history_.CanRedo());
+        QLatin1StringView("edit-redo"), "&Redo", [this] { Redo(); },
+        editable && history_.CanRedo());
   }
   if (long_mode_) {
     replace(
-        "Cu&t", [this] { Cut(); }, editable && selection);
+        QLatin1StringView("edit-cut"), "Cu&t", [this] { Cut(); }, editable && selection);
     replace(
-        "&Copy", [this] { CopyTo(QClipboard::Clipboard); }, selection);
+        QLatin1StringView("edit-copy"), "&Copy", [this] { CopyTo(QClipboard::Clipboard); },
+        selection);
     replace(
-        "Delete", [this] { RemoveSelection(); }, editable && selection);
+        QLatin1StringView("edit-delete"), "Delete", [this] { RemoveSelection(); },
+        editable && selection);
   }
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
@@ -749,7 +801,8 @@ qsizetype TLongLineEdit::PositionAt(QPoint point) {
   return slice_.PositionAt(text(), point.x() - LineRect().x());
 }
 
-// QLineEdit's cursor rectangle at pos, by the last paint's scroll.
+// QLineEdit's cursor rectangle at pos, by the last paint's scroll: 5 px
+// before the cursor to 4 px after it (QWidgetLineControl's own figures).
 QRect TLongLineEdit::RectAt(qsizetype pos) const {
   const QRect line = LineRect();
   if (!slice_.Contains(pos)) return line;
