@@ -169,6 +169,8 @@ class TestLongInput : public QObject {
   void everyKeyMatchesQLineEdit();
   void cursorRectangleMatchesQLineEdit_data();
   void cursorRectangleMatchesQLineEdit();
+  void pasteOrDropOfNoTextIsHarmless_data();
+  void pasteOrDropOfNoTextIsHarmless();
   // Long mode itself.
   void modeFollowsLength();
   void textStaysExact();
@@ -515,6 +517,93 @@ void TestLongInput::cursorRectangleMatchesQLineEdit() {
     rect[side++] = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
   }
   QCOMPARE(rect[1], rect[0]);
+}
+
+// A paste or a drop of data without text (a cleared clipboard, an image,
+// a file list, HTML only, an empty text) into a field in either mode or a
+// combo box's edit does what it does in QLineEdit, which inserts nothing;
+// a drop whose data is gone is refused.
+void TestLongInput::pasteOrDropOfNoTextIsHarmless_data() {
+  QTest::addColumn<QString>("data");
+  QTest::addColumn<QString>("how");
+  for (const char* data : {"cleared", "empty", "image", "file_list", "html", "empty_text"}) {
+    for (const char* how : {"paste_key", "shift_insert", "menu_paste", "drop"}) {
+      if (std::strcmp(data, "cleared") == 0 && std::strcmp(how, "drop") == 0) continue;
+      QTest::addRow("%s_%s", data, how) << data << how;
+    }
+  }
+  QTest::newRow("no_data_drop") << "none"
+                                << "drop";
+}
+
+void TestLongInput::pasteOrDropOfNoTextIsHarmless() {
+  QFETCH(QString, data);
+  QFETCH(QString, how);
+  auto make = [&data]() -> QMimeData* {
+    if (data == "cleared" || data == "none") return nullptr;
+    auto* mime = new QMimeData;
+    if (data == "image") {
+      QImage image(4, 4, QImage::Format_RGB32);
+      image.fill(Qt::red);
+      mime->setImageData(image);
+    } else if (data == "file_list") {
+      mime->setUrls({QUrl::fromLocalFile("/tmp/dipole.txt")});
+    } else if (data == "html") {
+      mime->setHtml("<b>7.1</b>");
+    } else if (data == "empty_text") {
+      mime->setText("");
+    }
+    return mime;
+  };
+  Pair pair;
+  auto* normal = new TLongLineEdit(&pair.window);  // in normal mode
+  auto* box = new QComboBox(&pair.window);
+  box->setEditable(true);
+  box->setLineEdit(new TLongLineEdit(box));
+  pair.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
+  QList<QLineEdit*> fields = {pair.fast, normal, box->lineEdit()};
+  if (data != "none") fields.prepend(pair.native);  // QLineEdit reads a drop's data unchecked
+  for (const bool selection : {false, true}) {
+    QString want;
+    for (QLineEdit* e : fields) {
+      e->setText("7.1 MHz");
+      e->setCursorPosition(3);
+      if (selection) e->setSelection(4, 3);
+      if (how == "drop") {
+        const std::unique_ptr<QMimeData> mime(make());
+        const QPoint point(e->width() - 3, e->height() / 2);  // after the text
+        QDragEnterEvent enter(point, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(e, &enter);
+        QDropEvent drop(point, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(e, &drop);
+      } else {
+        if (QMimeData* mime = make()) {
+          QGuiApplication::clipboard()->setMimeData(mime);
+        } else {
+          QGuiApplication::clipboard()->clear();
+        }
+        if (how == "paste_key") {
+          Press(*e, "paste");
+        } else if (how == "shift_insert") {
+          QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier);
+        } else {
+          TriggerMenuAction(*e, "&Paste");  // disabled where there is no text
+        }
+      }
+      const QString state = State(*e);
+      if (want.isEmpty()) want = state;
+      QVERIFY2(
+          state == want,
+          qPrintable(QString("%1 (selection %2): %3, want %4")
+                         .arg(e == pair.native ? "native" : e->parent()->metaObject()->className())
+                         .arg(selection)
+                         .arg(state, want)));
+    }
+    if (data == "none")
+      QCOMPARE(want, selection ? "text \"7.1 MHz\" cursor 7 selection 4+3"
+                               : "text \"7.1 MHz\" cursor 3 selection -1+0");
+  }
 }
 
 // --- Long mode itself --------------------------------------------------------------------

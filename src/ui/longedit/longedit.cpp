@@ -710,7 +710,13 @@ void TLongLineEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 void TLongLineEdit::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
+// A drag without data (its source gone) is refused here: QLineEdit's own
+// handlers read the data unchecked.
 void TLongLineEdit::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData() == nullptr) {
+    event->ignore();
+    return;
+  }
   if (!long_mode_) {
     QLineEdit::dragMoveEvent(event);
     return;
@@ -723,6 +729,10 @@ void TLongLineEdit::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TLongLineEdit::dropEvent(QDropEvent* event) {
+  if (event->mimeData() == nullptr) {
+    event->ignore();
+    return;
+  }
   const QString dropped = event->mimeData()->text();
   if (!WouldBeLong(dropped.size())) {
     QLineEdit::dropEvent(event);
