@@ -35,6 +35,18 @@ constexpr int kVerticalMargin = 1;
 
 int ToInt(qsizetype pos) { return static_cast<int>(pos); }
 
+// Holds the field's mode for as long as it lives (see HoldingMode()).
+class TModeHold {
+ public:
+  explicit TModeHold(int& held) : held_(held) { ++held_; }
+  ~TModeHold() { --held_; }
+  TModeHold(const TModeHold&) = delete;
+  TModeHold& operator=(const TModeHold&) = delete;
+
+ private:
+  int& held_;
+};
+
 // Whether Right and Left on a selection only collapse it (the keyboard
 // scheme of Linux desktops) or move on from the cursor (the Windows scheme,
 // which the offscreen platform uses). The scheme is not public API, so a
@@ -53,8 +65,6 @@ bool ArrowCollapsesSelection() {
   return collapses;
 }
 
-// The clipboard a paste key reads: Ctrl+Shift+Insert pastes the selection
-// where a platform has one (X11), as in QLineEdit.
 // Whether Ctrl+Delete and Ctrl+Backspace extend a selection from the cursor
 // to the word stop before they delete (Qt 6.4: "abc [def] ghi" gives
 // "abc ghi") or delete the selection as it is (later Qt). A plain QLineEdit
@@ -75,6 +85,8 @@ bool WordDeletionExtendsSelection() {
   return extends;
 }
 
+// The clipboard a paste key reads: Ctrl+Shift+Insert pastes the selection
+// where a platform has one (X11), as in QLineEdit.
 QClipboard::Mode PasteMode(const QKeyEvent& event) {
   const bool selection = event.key() == Qt::Key_Insert &&
                          event.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
@@ -133,15 +145,8 @@ TLongLineEdit::TLongLineEdit(QWidget* parent) : QLineEdit(parent) {
 
 template <typename Change>
 void TLongLineEdit::HoldingMode(Change change) {
-  struct Hold {
-    explicit Hold(int& held) : held_(held) { ++held_; }
-    ~Hold() { --held_; }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-    int& held_;
-  };
   {
-    const Hold hold(mode_held_);
+    const TModeHold hold(mode_held_);
     change();
   }
   SetModeByLength();
@@ -188,34 +193,37 @@ bool TLongLineEdit::WouldBeLong(qsizetype inserted) const {
 
 void TLongLineEdit::EnterLongMode() {
   if (long_mode_) return;
-  ++mode_held_;  // the text may still be short: the insertion comes next
-  long_mode_ = true;
-  // NoEcho also tells input methods that the text is secret; it is not.
-  const Qt::InputMethodHints hints = inputMethodHints();
-  setEchoMode(QLineEdit::NoEcho);
-  setInputMethodHints(hints);
-  // In NoEcho QLineEdit's undo would clear the field; its steps are
-  // dropped, long mode records its own. Steps of an earlier long mode
-  // lie below QLineEdit's and no longer fit once those are gone.
-  if (isUndoAvailable()) history_.Clear();
-  ClearNativeHistory();
-  slice_.Reset();
-  --mode_held_;
+  {
+    // The text may still be short: the insertion comes next.
+    const TModeHold hold(mode_held_);
+    long_mode_ = true;
+    // NoEcho also tells input methods that the text is secret; it is not.
+    const Qt::InputMethodHints hints = inputMethodHints();
+    setEchoMode(QLineEdit::NoEcho);
+    setInputMethodHints(hints);
+    // In NoEcho QLineEdit's undo would clear the field; its steps are
+    // dropped, long mode records its own. Steps of an earlier long mode
+    // lie below QLineEdit's and no longer fit once those are gone.
+    if (isUndoAvailable()) history_.Clear();
+    ClearNativeHistory();
+    slice_.Reset();
+  }
   if (hasFocus()) RestartBlink();
   update();
 }
 
 void TLongLineEdit::LeaveLongMode() {
   if (!long_mode_) return;
-  ++mode_held_;
-  long_mode_ = false;
-  const Qt::InputMethodHints hints = inputMethodHints();
-  setEchoMode(QLineEdit::Normal);
-  setInputMethodHints(hints);
-  // QLineEdit records from here on; the steps of long mode stay in
-  // history_, below QLineEdit's own.
-  ClearNativeHistory();
-  --mode_held_;
+  {
+    const TModeHold hold(mode_held_);
+    long_mode_ = false;
+    const Qt::InputMethodHints hints = inputMethodHints();
+    setEchoMode(QLineEdit::Normal);
+    setInputMethodHints(hints);
+    // QLineEdit records from here on; the steps of long mode stay in
+    // history_, below QLineEdit's own.
+    ClearNativeHistory();
+  }
   blink_.stop();
   update();
 }
