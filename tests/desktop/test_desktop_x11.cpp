@@ -103,6 +103,7 @@ class TestDesktopX11 : public QObject {
   void entryFilterWithModifiers();
   void endsWithStatusZero_data();
   void endsWithStatusZero();
+  void cursorRestsWhenIdle();
 
  private:
   // Starts the program and waits for its main window, framed.
@@ -578,6 +579,49 @@ void TestDesktopX11::endsWithStatusZero() {
            qPrintable(QStringLiteral("exit status %1 (%2)")
                           .arg(run.ExitCode())
                           .arg(run.ExitStatus() == QProcess::NormalExit ? "normal" : "crash")));
+}
+
+// A focused field blinks its cursor a few seconds only; then the program
+// sleeps, its main thread woken not once in 20 s, until the next key.
+// Measured from outside: the thread's voluntary context switches, one for
+// each time it waited and was woken.
+void TestDesktopX11::cursorRestsWhenIdle() {
+  if (ppi_ != 96) QSKIP("the same at every scale");
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const QString why = FocusField(run, main, "leFreq");
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  const QString status = QStringLiteral("/proc/%1/task/%1/status").arg(run.Pid());
+  auto wake_ups = [&status] {
+    QFile file(status);
+    if (!file.open(QIODevice::ReadOnly)) return -1L;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
+    }
+    return -1L;
+  };
+  const long blinking = wake_ups();
+  QVERIFY2(blinking >= 0, qPrintable("cannot read " + status));
+  QVERIFY2(PollUntil([&] { return wake_ups() >= blinking + 3; }, 3000),
+           "the focused field's cursor does not blink");
+  long last = wake_ups();
+  QElapsedTimer quiet;
+  quiet.start();
+  const bool rested = PollUntil(
+      [&] {
+        if (const long now = wake_ups(); now != last) {
+          last = now;
+          quiet.restart();
+        }
+        return quiet.elapsed() >= 20'000;
+      },
+      45'000);
+  QVERIFY2(rested, "the program never went 20 s without waking, 5 s after the last input");
+  QCOMPARE(Xdotool({"key", "End"}), QString());
+  const long typed = wake_ups();
+  QVERIFY2(PollUntil([&] { return wake_ups() >= typed + 3; }, 3000),
+           "the cursor does not blink again after a key");
 }
 
 QTEST_GUILESS_MAIN(TestDesktopX11)
