@@ -18,6 +18,7 @@
 #include <limits>
 #include <string>
 
+#include "longtext.h"
 #include "numeric/checked.h"
 #include "procstatus.h"
 #include "u_frmMain.h"
@@ -29,11 +30,7 @@ namespace {
 
 qsizetype g_chars = 1'000'000;
 
-QString Digits(qsizetype n) {
-  QString s(n, u'1');
-  for (qsizetype i = 0; i < n; i += 7) s[i] = QChar(u'0' + static_cast<int>(i % 10));
-  return s;
-}
+using korvane::bench::Digits;
 
 void CountPeak(benchmark::State& state) {
   state.counters["peak_MiB"] = static_cast<double>(korvane::support::PeakResidentKiB()) / 1024.0;
@@ -46,32 +43,7 @@ double CpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Answers every message box with OK as soon as it has painted, so that a
-// dialog's time runs until the user could have seen it.
-class AnswerOnPaint : public QObject {
- public:
-  AnswerOnPaint() { qApp->installEventFilter(this); }
-  int Answered() const { return answered_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* box = qobject_cast<korvane::TMessageBox*>(watched);
-    if (box == nullptr) return false;
-    if (event->type() == QEvent::Show) shown_ = box;
-    if (event->type() == QEvent::Paint && box == shown_) {
-      shown_ = nullptr;
-      if (auto* ok = box->findChild<QPushButton*>("OK")) {
-        QTimer::singleShot(0, ok, &QPushButton::click);
-        ++answered_;
-      }
-    }
-    return false;
-  }
-
- private:
-  QObject* shown_ = nullptr;  // shown and not painted yet
-  int answered_ = 0;
-};
+using TAnswerOnPaint = korvane::bench::TAnswerOnPaint;
 
 struct ShownWindow {
   explicit ShownWindow(benchmark::State& state) {
@@ -142,7 +114,7 @@ void BM_KeystrokeInQLineEdit(benchmark::State& state) {
 void BM_ErrorDialog(benchmark::State& state) {
   ShownWindow shown(state);
   const std::string message = '"' + Digits(g_chars).toStdString() + "\" is an invalid float";
-  const AnswerOnPaint answer;
+  const TAnswerOnPaint answer;
   for (auto _ : state) korvane::ReportError(message);
   if (answer.Answered() != static_cast<int>(state.iterations())) state.SkipWithError("no box");
   CountPeak(state);
@@ -152,7 +124,7 @@ void BM_ErrorDialog(benchmark::State& state) {
 // text is no number, and the error dialog shows and is answered.
 void BM_KeystrokeToErrorDialog(benchmark::State& state) {
   ShownWindow shown(state);
-  const AnswerOnPaint answer;
+  const TAnswerOnPaint answer;
   shown.window.leDipoleFrq->AssignText(Digits(g_chars));
   const int before = answer.Answered();
   Keystrokes(state, *shown.window.leDipoleFrq);

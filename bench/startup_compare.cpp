@@ -20,6 +20,9 @@
 // dynamic linking up to the program's static initialisation; app: up to the application object's
 // construction; windows: from there to ready) and the peak resident memory; then Korvane's ratio to
 // each reference as the median of the rounds' ratios with its 95 % interval.
+// With --max-cpu-ratio or --max-memory-ratio it is also a gate: it exits with
+// status 1 when, in any mode, Korvane's median CPU-time ratio or peak-memory
+// ratio to the first reference is above the bound.
 // Every mode runs with a private runtime directory and a private session bus,
 // so the caller's desktop session plays no part and nothing is left behind.
 // One discarded round first warms the page cache.
@@ -273,7 +276,15 @@ MedianInterval MedianWithInterval(std::vector<double> v) {
   return {Quantile(v, 0.5), at(std::floor(n / 2 - half_width)), at(std::ceil(n / 2 + half_width))};
 }
 
-void Print(const std::string& mode, const std::vector<Program>& programs, int runs) {
+// Korvane against the first reference: the median of the rounds' CPU-time
+// ratios and the ratio of the median peak memories.
+struct Ratios {
+  double cpu = 0;
+  double memory = 0;
+};
+
+Ratios Print(const std::string& mode, const std::vector<Program>& programs, int runs) {
+  Ratios first;
   std::printf("\n%s: %d rounds, the programs alternating; medians\n", mode.c_str(), runs);
   std::printf("%-16s %7s %13s %7s | %7s %7s %7s | %12s\n", "program", "ms", "quartiles", "CPU",
               "load", "app", "windows", "peak RSS KiB");
@@ -300,8 +311,30 @@ void Print(const std::string& mode, const std::vector<Program>& programs, int ru
     std::printf("%s / %s: start-up %.3f (95%% %.3f-%.3f), CPU %.3f (95%% %.3f-%.3f), memory %.3f\n",
                 k.name.c_str(), r.name.c_str(), t.median, t.low, t.high, c.median, c.low, c.high,
                 Median(k, &Sample::kib) / Median(r, &Sample::kib));
+    if (i == 1) first = {c.median, Median(k, &Sample::kib) / Median(r, &Sample::kib)};
   }
   std::fflush(stdout);
+  return first;
+}
+
+// The start-up gate: whether Korvane stays within the bounds set against the
+// first reference. A bound of 0 is no bound.
+bool WithinBounds(const Ratios& ratios, double max_cpu, double max_memory) {
+  bool ok = true;
+  if (max_cpu > 0) {
+    const bool within = ratios.cpu <= max_cpu;
+    std::printf("gate: CPU time to ready %.3f of the reference's, bound %.3f: %s\n", ratios.cpu,
+                max_cpu, within ? "ok" : "FAILED");
+    ok = ok && within;
+  }
+  if (max_memory > 0) {
+    const bool within = ratios.memory <= max_memory;
+    std::printf("gate: peak memory %.3f of the reference's, bound %.3f: %s\n", ratios.memory,
+                max_memory, within ? "ok" : "FAILED");
+    ok = ok && within;
+  }
+  std::fflush(stdout);
+  return ok;
 }
 
 // Whether a program of that name can be found on PATH.
@@ -324,8 +357,8 @@ std::string NameOf(const std::string& path) {
 
 int Usage(const char* self) {
   std::fprintf(stderr,
-               "usage: %s [--runs N] [--mode offscreen|xvfb|openbox]... <korvane_probe> "
-               "<reference>...\n",
+               "usage: %s [--runs N] [--mode offscreen|xvfb|openbox]... [--max-cpu-ratio R] "
+               "[--max-memory-ratio R] <korvane_probe> <reference>...\n",
                self);
   return 2;
 }
@@ -334,6 +367,8 @@ int Usage(const char* self) {
 
 int main(int argc, char** argv) {
   int runs = 21;
+  double max_cpu = 0;
+  double max_memory = 0;
   std::vector<std::string> modes;
   std::vector<Program> programs;
   for (int i = 1; i < argc; ++i) {
@@ -342,6 +377,10 @@ int main(int argc, char** argv) {
       runs = std::atoi(argv[++i]);
     } else if (arg == "--mode" && i + 1 < argc) {
       modes.emplace_back(argv[++i]);
+    } else if (arg == "--max-cpu-ratio" && i + 1 < argc) {
+      max_cpu = std::atof(argv[++i]);
+    } else if (arg == "--max-memory-ratio" && i + 1 < argc) {
+      max_memory = std::atof(argv[++i]);
     } else if (arg.rfind("--", 0) == 0) {
       return Usage(argv[0]);
     } else {
@@ -428,10 +467,12 @@ int main(int argc, char** argv) {
       rc = 1;
       break;
     }
-    Print(mode == "offscreen" ? "offscreen, ready at the first event-loop pass"
-          : mode == "xvfb"    ? "Xvfb without a window manager, ready when the window is exposed"
-                              : "Xvfb with openbox, ready when the window is exposed",
-          programs, runs);
+    const Ratios ratios =
+        Print(mode == "offscreen" ? "offscreen, ready at the first event-loop pass"
+              : mode == "xvfb" ? "Xvfb without a window manager, ready when the window is exposed"
+                               : "Xvfb with openbox, ready when the window is exposed",
+              programs, runs);
+    if (!WithinBounds(ratios, max_cpu, max_memory)) rc = 1;
   }
   StopHelpers();
   std::filesystem::remove_all(runtime);

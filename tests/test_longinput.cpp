@@ -3,7 +3,9 @@
 // dialog and the notice box on a 1280 x 1024 screen, and the main window
 // with a megabyte in a field. Run on the offscreen platform with
 // tests/screen1280x1024.json as its screen (CTest does).
+#include <QAbstractEventDispatcher>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -12,11 +14,14 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QtTest>
+#include <cstring>
+#include <memory>
 
 #include "numeric/checked.h"
 #include "u_frmMain.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/messageview.h"
+#include "ui/longedit/cursorrest.h"
 #include "ui/longedit/longedit.h"
 #include "windowtest.h"
 
@@ -165,6 +170,12 @@ class TestLongInput : public QObject {
   void mouseMatchesQLineEdit();
   void contextMenuMatchesQLineEdit_data();
   void contextMenuMatchesQLineEdit();
+  void everyKeyMatchesQLineEdit_data();
+  void everyKeyMatchesQLineEdit();
+  void cursorRectangleMatchesQLineEdit_data();
+  void cursorRectangleMatchesQLineEdit();
+  void pasteOrDropOfNoTextIsHarmless_data();
+  void pasteOrDropOfNoTextIsHarmless();
   // Long mode itself.
   void modeFollowsLength();
   void textStaysExact();
@@ -173,6 +184,8 @@ class TestLongInput : public QObject {
   void undoReachesAnEarlierLongMode();
   void inputMethodSeesTextNearCursor();
   void cursorRectangleBeforeFirstPaint();
+  void cursorsRestWhenIdle_data();
+  void cursorsRestWhenIdle();
   // The message boxes.
   void boxStaysOnScreen_data();
   void boxStaysOnScreen();
@@ -190,6 +203,7 @@ void TestLongInput::initTestCase() {
 void TestLongInput::init() { korvane::testing::BeginGuiTest(); }
 
 void TestLongInput::cleanup() {
+  korvane::SetCursorRestDelay(korvane::kCursorRestMs);
   const QString left = korvane::testing::LeftBehind();
   QVERIFY2(left.isEmpty(), qPrintable(left));
 }
@@ -232,6 +246,16 @@ void TestLongInput::keysMatchQLineEdit_data() {
   QTest::newRow("undo_a_paste") << "1" << 1 << "S-Home copy End paste paste undo";
   QTest::newRow("redo") << "7.1" << 3 << "t:23 BS undo undo redo";
   QTest::newRow("scrolled_text") << long_text << 0 << "End C-L C-L S-Home Home R R";
+  // Word deletion on a selection extends it from the cursor to the word stop.
+  QTest::newRow("ctrl_delete_on_a_selection") << "abc def ghi" << 4 << "S-R S-R S-R C-Del";
+  QTest::newRow("ctrl_delete_on_a_selection_cursor_at_its_start")
+      << "abc def ghi" << 7 << "S-L S-L S-L C-Del";
+  QTest::newRow("ctrl_backspace_on_a_selection") << "abc def ghi" << 4 << "S-R S-R S-R C-BS";
+  QTest::newRow("ctrl_backspace_on_a_selection_cursor_at_its_start")
+      << "abc def ghi" << 7 << "S-L S-L S-L C-BS";
+  QTest::newRow("ctrl_backspace_on_part_of_a_word") << "abc def ghi" << 5 << "S-R S-R C-BS";
+  QTest::newRow("ctrl_delete_on_a_selection_across_words")
+      << "abc def ghi" << 2 << "S-R S-R S-R C-Del";
 }
 
 void TestLongInput::keysMatchQLineEdit() {
@@ -378,6 +402,215 @@ void TestLongInput::contextMenuMatchesQLineEdit() {
   QCOMPARE(seen[1], seen[0]);
 }
 
+// Every key with every modifier, from a cursor inside a word, a selection
+// with the cursor at its end and one with the cursor at its start: the
+// field in long mode ends as QLineEdit does, clipboard included.
+void TestLongInput::everyKeyMatchesQLineEdit_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  const QList<QPair<const char*, Qt::Key>> keys = {{"left", Qt::Key_Left},
+                                                   {"right", Qt::Key_Right},
+                                                   {"up", Qt::Key_Up},
+                                                   {"down", Qt::Key_Down},
+                                                   {"home", Qt::Key_Home},
+                                                   {"end", Qt::Key_End},
+                                                   {"page_up", Qt::Key_PageUp},
+                                                   {"page_down", Qt::Key_PageDown},
+                                                   {"backspace", Qt::Key_Backspace},
+                                                   {"delete", Qt::Key_Delete},
+                                                   {"insert", Qt::Key_Insert},
+                                                   {"a", Qt::Key_A},
+                                                   {"b", Qt::Key_B},
+                                                   {"c", Qt::Key_C},
+                                                   {"d", Qt::Key_D},
+                                                   {"e", Qt::Key_E},
+                                                   {"f", Qt::Key_F},
+                                                   {"h", Qt::Key_H},
+                                                   {"k", Qt::Key_K},
+                                                   {"u", Qt::Key_U},
+                                                   {"v", Qt::Key_V},
+                                                   {"w", Qt::Key_W},
+                                                   {"x", Qt::Key_X},
+                                                   {"y", Qt::Key_Y},
+                                                   {"z", Qt::Key_Z},
+                                                   {"digit", Qt::Key_7},
+                                                   {"space", Qt::Key_Space},
+                                                   {"period", Qt::Key_Period},
+                                                   {"comma", Qt::Key_Comma}};
+  const QList<QPair<const char*, Qt::KeyboardModifiers>> modifiers = {
+      {"", Qt::NoModifier},
+      {"shift_", Qt::ShiftModifier},
+      {"ctrl_", Qt::ControlModifier},
+      {"ctrl_shift_", Qt::ControlModifier | Qt::ShiftModifier},
+      {"alt_", Qt::AltModifier},
+      {"meta_", Qt::MetaModifier},
+      {"ctrl_alt_", Qt::ControlModifier | Qt::AltModifier}};
+  for (const auto& [modifier_name, modifier] : modifiers) {
+    for (const auto& [key_name, key] : keys) {
+      QTest::addRow("%s%s", modifier_name, key_name) << int(key) << int(modifier.toInt());
+    }
+  }
+}
+
+void TestLongInput::everyKeyMatchesQLineEdit() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  const struct {
+    const char* name;
+    int anchor, cursor;
+  } starts[] = {{"cursor in a word", 5, 5},
+                {"selection, cursor at its end", 4, 7},
+                {"selection, cursor at its start", 7, 4}};
+  Pair pair;
+  for (const auto& start : starts) {
+    QString seen[2];
+    int side = 0;
+    for (QLineEdit* e : pair.Both()) {
+      QGuiApplication::clipboard()->setText("7.1");
+      e->setText("abc def ghi");
+      e->setSelection(start.anchor, start.cursor - start.anchor);
+      QTest::keyClick(e, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+      seen[side++] = State(*e) + " clipboard " + QGuiApplication::clipboard()->text();
+    }
+    QVERIFY2(seen[1] == seen[0],
+             qPrintable(QString("from %1: %2, want %3").arg(start.name, seen[1], seen[0])));
+  }
+}
+
+// Where the cursor is for an input method: the field in long mode places it
+// by copies of QLineEdit's private margins (2 px across, 1 px up or down)
+// and of its cursor rectangle (5 px before the cursor, 9 more than its
+// width); a change of any of them in Qt shows here.
+void TestLongInput::cursorRectangleMatchesQLineEdit_data() {
+  QTest::addColumn<int>("alignment");
+  QTest::addColumn<int>("height");
+  QTest::addColumn<int>("cursor");
+  const QList<QPair<const char*, Qt::Alignment>> alignments = {
+      {"left", Qt::AlignLeft | Qt::AlignVCenter},
+      {"right", Qt::AlignRight | Qt::AlignVCenter},
+      {"centre", Qt::AlignHCenter | Qt::AlignVCenter},
+      {"top", Qt::AlignLeft | Qt::AlignTop},
+      {"bottom", Qt::AlignLeft | Qt::AlignBottom}};
+  for (const auto& [name, alignment] : alignments) {
+    for (const int height : {28, 45}) {
+      for (const int cursor : {0, 4, 8}) {
+        QTest::addRow("%s_height_%d_cursor_%d", name, height, cursor)
+            << int(alignment.toInt()) << height << cursor;
+      }
+    }
+  }
+}
+
+void TestLongInput::cursorRectangleMatchesQLineEdit() {
+  QFETCH(int, alignment);
+  QFETCH(int, height);
+  QFETCH(int, cursor);
+  Pair pair;
+  QRect rect[2];
+  int side = 0;
+  for (QLineEdit* e : pair.Both()) {
+    e->resize(e->width(), height);
+    e->setAlignment(Qt::Alignment(alignment));
+    e->setText("14.2 MHz");
+    e->setCursorPosition(cursor);
+  }
+  QVERIFY(pair.fast->IsLongMode());
+  pair.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
+  for (QLineEdit* e : pair.Both()) {
+    e->repaint();  // where the text stands follows from the last paint
+    rect[side++] = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  }
+  QCOMPARE(rect[1], rect[0]);
+}
+
+// A paste or a drop of data without text (a cleared clipboard, an image,
+// a file list, HTML only, an empty text) into a field in either mode or a
+// combo box's edit does what it does in QLineEdit, which inserts nothing;
+// a drop whose data is gone is refused.
+void TestLongInput::pasteOrDropOfNoTextIsHarmless_data() {
+  QTest::addColumn<QString>("data");
+  QTest::addColumn<QString>("how");
+  for (const char* data : {"cleared", "empty", "image", "file_list", "html", "empty_text"}) {
+    for (const char* how : {"paste_key", "shift_insert", "menu_paste", "drop"}) {
+      if (std::strcmp(data, "cleared") == 0 && std::strcmp(how, "drop") == 0) continue;
+      QTest::addRow("%s_%s", data, how) << data << how;
+    }
+  }
+  QTest::newRow("no_data_drop") << "none"
+                                << "drop";
+}
+
+void TestLongInput::pasteOrDropOfNoTextIsHarmless() {
+  QFETCH(QString, data);
+  QFETCH(QString, how);
+  auto make = [&data]() -> QMimeData* {
+    if (data == "cleared" || data == "none") return nullptr;
+    auto* mime = new QMimeData;
+    if (data == "image") {
+      QImage image(4, 4, QImage::Format_RGB32);
+      image.fill(Qt::red);
+      mime->setImageData(image);
+    } else if (data == "file_list") {
+      mime->setUrls({QUrl::fromLocalFile("/tmp/dipole.txt")});
+    } else if (data == "html") {
+      mime->setHtml("<b>7.1</b>");
+    } else if (data == "empty_text") {
+      mime->setText("");
+    }
+    return mime;
+  };
+  Pair pair;
+  auto* normal = new TLongLineEdit(&pair.window);  // in normal mode
+  auto* box = new QComboBox(&pair.window);
+  box->setEditable(true);
+  box->setLineEdit(new TLongLineEdit(box));
+  pair.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
+  QList<QLineEdit*> fields = {pair.fast, normal, box->lineEdit()};
+  if (data != "none") fields.prepend(pair.native);  // QLineEdit reads a drop's data unchecked
+  for (const bool selection : {false, true}) {
+    QString want;
+    for (QLineEdit* e : fields) {
+      e->setText("7.1 MHz");
+      e->setCursorPosition(3);
+      if (selection) e->setSelection(4, 3);
+      if (how == "drop") {
+        const std::unique_ptr<QMimeData> mime(make());
+        const QPoint point(e->width() - 3, e->height() / 2);  // after the text
+        QDragEnterEvent enter(point, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(e, &enter);
+        QDropEvent drop(point, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(e, &drop);
+      } else {
+        if (QMimeData* mime = make()) {
+          QGuiApplication::clipboard()->setMimeData(mime);
+        } else {
+          QGuiApplication::clipboard()->clear();
+        }
+        if (how == "paste_key") {
+          Press(*e, "paste");
+        } else if (how == "shift_insert") {
+          QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier);
+        } else {
+          TriggerMenuAction(*e, "&Paste");  // disabled where there is no text
+        }
+      }
+      const QString state = State(*e);
+      if (want.isEmpty()) want = state;
+      QVERIFY2(
+          state == want,
+          qPrintable(QString("%1 (selection %2): %3, want %4")
+                         .arg(e == pair.native ? "native" : e->parent()->metaObject()->className())
+                         .arg(selection)
+                         .arg(state, want)));
+    }
+    if (data == "none")
+      QCOMPARE(want, selection ? "text \"7.1 MHz\" cursor 7 selection 4+3"
+                               : "text \"7.1 MHz\" cursor 3 selection -1+0");
+  }
+}
+
 // --- Long mode itself --------------------------------------------------------------------
 
 void TestLongInput::modeFollowsLength() {
@@ -431,23 +664,53 @@ void TestLongInput::textStaysExact() {
   QCOMPARE(edit.text(), text);
 }
 
+// Whether QLineEdit ever held a long text in its own display, which lays
+// all of it out: seen at every event the field gets.
+class LaidOutWhole : public QObject {
+ public:
+  explicit LaidOutWhole(QLineEdit& edit) : edit_(edit) { edit.installEventFilter(this); }
+  bool Seen() const { return seen_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent*) override {
+    if (edit_.echoMode() == QLineEdit::Normal && edit_.text().size() > 20'000) seen_ = true;
+    return false;
+  }
+
+ private:
+  QLineEdit& edit_;
+  bool seen_ = false;
+};
+
 // An insert that makes the text long goes in as one step of long mode's own
 // history: undone at once, and without QLineEdit's layout or its history of
-// 20 bytes a character.
+// 20 bytes a character. A focused field also answers the input method's
+// queries while the mode changes.
 void TestLongInput::bigInsertIsOneStepOfLongMode_data() {
   QTest::addColumn<QString>("how");
+  QTest::addColumn<bool>("focused");
   for (const char* how : {"paste key", "menu paste", "drop", "input method"}) {
-    QTest::newRow(how) << how;
+    const QByteArray tag = QByteArray(how).replace(' ', '_');
+    QTest::newRow(tag.constData()) << how << false;
+    QTest::addRow("%s_focused", tag.constData()) << how << true;
   }
 }
 
 void TestLongInput::bigInsertIsOneStepOfLongMode() {
   QFETCH(QString, how);
+  QFETCH(bool, focused);
   const QString big = Digits(30'000);
   TLongLineEdit edit;
   edit.setText("7.1");
   edit.setCursorPosition(1);
   edit.setGeometry(0, 0, 200, 28);
+  if (focused) {
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowActive(&edit));
+    edit.setFocus();
+    QTRY_VERIFY(edit.hasFocus());
+  }
+  const LaidOutWhole laid_out(edit);
   int at = 1;  // where the text goes in
   if (how == "paste key") {
     QGuiApplication::clipboard()->setText(big);
@@ -472,6 +735,7 @@ void TestLongInput::bigInsertIsOneStepOfLongMode() {
     QApplication::sendEvent(&edit, &commit);
   }
   QVERIFY(edit.IsLongMode());
+  QVERIFY(!laid_out.Seen());
   QCOMPARE(edit.text(), QString("7.1").insert(at, big));
   QCOMPARE(edit.cursorPosition(), at + big.size());
   Press(edit, "undo");
@@ -536,6 +800,80 @@ void TestLongInput::cursorRectangleBeforeFirstPaint() {
       edit.rect().intersects(rect),
       qPrintable(
           QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())));
+}
+
+// The timers running in a widget tree: a blinking cursor is one.
+int RunningTimers(QObject& root) {
+  const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  auto count = [dispatcher](QObject* o) {
+    return static_cast<int>(dispatcher->registeredTimers(o).size());
+  };
+  int n = count(&root);
+  for (QObject* o : root.findChildren<QObject*>()) n += count(o);
+  return n;
+}
+
+// Every kind of text control stops blinking a while after the last input,
+// with its cursor shown, and blinks again at the next key, click or focus
+// change.
+void TestLongInput::cursorsRestWhenIdle_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("wake");
+  for (const char* control : {"line_edit", "long_field", "combo_box", "plain_text_edit"}) {
+    for (const char* wake : {"key", "click", "focus"}) {
+      QTest::addRow("%s_%s", control, wake) << control << wake;
+    }
+  }
+}
+
+void TestLongInput::cursorsRestWhenIdle() {
+  QFETCH(QString, control);
+  QFETCH(QString, wake);
+  QWidget window;
+  window.resize(300, 200);
+  QWidget* focused = nullptr;
+  QWidget* clicked = nullptr;  // where the text is
+  if (control == "line_edit") {
+    focused = clicked = new QLineEdit("7.1", &window);
+  } else if (control == "long_field") {
+    auto* field = new TLongLineEdit(&window);
+    field->AssignText(Digits(30'000));
+    QVERIFY(field->IsLongMode());
+    focused = clicked = field;
+  } else if (control == "combo_box") {
+    auto* box = new QComboBox(&window);
+    box->setEditable(true);
+    box->setLineEdit(new TLongLineEdit(box));
+    box->addItems({"95", "97"});
+    focused = box;
+    clicked = box->lineEdit();
+  } else {
+    auto* memo = new QPlainTextEdit("Dipole\ncalculator", &window);
+    focused = memo;
+    clicked = memo->viewport();
+  }
+  auto* other = new QLineEdit(&window);
+  other->move(0, 150);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  focused->setFocus();
+  QTRY_VERIFY(focused->hasFocus());
+  const QImage cursor_shown = focused->grab().toImage();
+  korvane::SetCursorRestDelay(50);
+  QVERIFY(RunningTimers(window) > 0);  // blinking
+  QTRY_VERIFY(korvane::CursorsResting());
+  QCOMPARE(RunningTimers(window), 0);
+  QCOMPARE(focused->grab().toImage(), cursor_shown);
+  if (wake == "key") {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  } else if (wake == "click") {
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(5, 5));
+  } else {
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+  }
+  QVERIFY(!korvane::CursorsResting());
+  QVERIFY(RunningTimers(window) > 0);
 }
 
 // --- The message boxes ---------------------------------------------------------------

@@ -133,6 +133,9 @@ class TestDesktopX11 : public QObject {
   void entryFilterWithModifiers();
   void endsWithStatusZero_data();
   void endsWithStatusZero();
+  void cursorRestsWhenIdle();
+  void pasteFromNoClipboardIntoField_data();
+  void pasteFromNoClipboardIntoField();
   void copyShortcutOnEveryLayout_data();
   void copyShortcutOnEveryLayout();
   void keypadDecimalKeyTypesTheSeparator_data();
@@ -716,6 +719,95 @@ void TestDesktopX11::refusedKeyShowsBalloon() {
   QVERIFY2(done, "see the program's output below");
   QCOMPARE(done->captured(2), text);
   QCOMPARE(run.Saw("shown Balloon.*"), balloon);
+}
+
+// A focused field blinks its cursor a few seconds only; then the program
+// sleeps, its main thread woken not once in 20 s, until the next key.
+// Measured from outside: the thread's voluntary context switches, one for
+// each time it waited and was woken.
+void TestDesktopX11::cursorRestsWhenIdle() {
+  if (ppi_ != 96) QSKIP("the same at every scale");
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const QString why = FocusField(run, main, "leFreq");
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  const QString status = QStringLiteral("/proc/%1/task/%1/status").arg(run.Pid());
+  auto wake_ups = [&status] {
+    QFile file(status);
+    if (!file.open(QIODevice::ReadOnly)) return -1L;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
+    }
+    return -1L;
+  };
+  const long blinking = wake_ups();
+  QVERIFY2(blinking >= 0, qPrintable("cannot read " + status));
+  QVERIFY2(PollUntil([&] { return wake_ups() >= blinking + 3; }, 3000),
+           "the focused field's cursor does not blink");
+  long last = wake_ups();
+  QElapsedTimer quiet;
+  quiet.start();
+  const bool rested = PollUntil(
+      [&] {
+        if (const long now = wake_ups(); now != last) {
+          last = now;
+          quiet.restart();
+        }
+        return quiet.elapsed() >= 20'000;
+      },
+      45'000);
+  QVERIFY2(rested, "the program never went 20 s without waking, 5 s after the last input");
+  QCOMPARE(Xdotool({"key", "End"}), QString());
+  const long typed = wake_ups();
+  QVERIFY2(PollUntil([&] { return wake_ups() >= typed + 3; }, 3000),
+           "the cursor does not blink again after a key");
+}
+
+// With no clipboard and no selection on the display (nobody owns them), a
+// paste into a field by each of its paths leaves its text as it is and the
+// program running.
+void TestDesktopX11::pasteFromNoClipboardIntoField_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("how");
+  for (const char* field : {"leFreq", "leDipoleFrq"}) {
+    for (const char* how : {"ctrl+v", "shift+Insert", "ctrl+shift+Insert", "middle_click"}) {
+      const QByteArray tag = QByteArray(how).toLower().replace('+', '_');
+      QTest::addRow("%s_%s", field, tag.constData()) << field << how;
+    }
+  }
+}
+
+void TestDesktopX11::pasteFromNoClipboardIntoField() {
+  QFETCH(QString, field);
+  QFETCH(QString, how);
+  if (ppi_ != 96) QSKIP("the same at every scale");
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  // A click gives the field the focus and selects nothing: selecting would
+  // make the program the owner of the selection.
+  QCOMPARE(ClickControl(run, main, field), QString());
+  QVERIFY2(PollUntil([&] { return run.Saw("focus " + field); }), "the click gave no focus");
+  QCOMPARE(Xdotool({"key", "End"}), QString());
+  const auto before = run.Next("keydone 0x1000011 (\\S+) ?(.*)");
+  QVERIFY2(before && before->captured(1) == field, "see the program's output below");
+  if (how == "middle_click") {
+    const auto control = run.Control(field);
+    const auto client = x_->ClientRect(main);
+    QVERIFY(control && client);
+    const QPoint at = client->topLeft() + control->center();
+    QCOMPARE(Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "2"}),
+             QString());
+  } else {
+    QCOMPARE(Xdotool({"key", how}), QString());
+  }
+  QCOMPARE(Xdotool({"key", "End"}), QString());  // handled after the paste
+  const auto after = run.Next("keydone 0x1000011 (\\S+) ?(.*)");
+  QVERIFY2(after, "no answer after the paste: see the program's output below");
+  QVERIFY2(run.Running(), "the program ended: see its output below");
+  QCOMPARE(after->captured(1), field);
+  QCOMPARE(after->captured(2), before->captured(2));
 }
 
 QTEST_GUILESS_MAIN(TestDesktopX11)

@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 
+#include "ui/longedit/cursorrest.h"
 #include "ui/longedit/textstops.h"
 
 namespace korvane {
@@ -26,11 +27,25 @@ constexpr qsizetype kNativeEditChars = 4096;
 // Characters either side of the cursor that input methods get as the
 // surrounding text, instead of all of it at every cursor move.
 constexpr qsizetype kSurroundingChars = 512;
-// QLineEditPrivate's margins between the contents rectangle and the line.
+// QLineEditPrivate's margins between the contents rectangle and the line;
+// with the cursor rectangle in RectAt() they are compared with a plain
+// QLineEdit's by the long-input tests (cursorRectangleMatchesQLineEdit).
 constexpr int kHorizontalMargin = 2;
 constexpr int kVerticalMargin = 1;
 
 int ToInt(qsizetype pos) { return static_cast<int>(pos); }
+
+// Holds the field's mode for as long as it lives (see HoldingMode()).
+class TModeHold {
+ public:
+  explicit TModeHold(int& held) : held_(held) { ++held_; }
+  ~TModeHold() { --held_; }
+  TModeHold(const TModeHold&) = delete;
+  TModeHold& operator=(const TModeHold&) = delete;
+
+ private:
+  int& held_;
+};
 
 // Whether Right and Left on a selection only collapse it (the keyboard
 // scheme of Linux desktops) or move on from the cursor (the Windows scheme,
@@ -50,6 +65,26 @@ bool ArrowCollapsesSelection() {
   return collapses;
 }
 
+// Whether Ctrl+Delete and Ctrl+Backspace extend a selection from the cursor
+// to the word stop before they delete (Qt 6.4: "abc [def] ghi" gives
+// "abc ghi") or delete the selection as it is (later Qt). A plain QLineEdit
+// is asked, once.
+bool WordDeletionExtendsSelection() {
+  static const bool extends = [] {
+    struct Probe : QLineEdit {
+      using QLineEdit::keyPressEvent;
+    } probe;
+    probe.setText(QStringLiteral("abc def ghi"));
+    probe.setSelection(4, 3);
+    const QKeyCombination key = QKeySequence::keyBindings(QKeySequence::DeleteEndOfWord)
+                                    .value(0, QKeySequence(Qt::CTRL | Qt::Key_Delete))[0];
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    probe.keyPressEvent(&press);
+    return probe.text() == QStringLiteral("abc ghi");
+  }();
+  return extends;
+}
+
 // The clipboard a paste key reads: Ctrl+Shift+Insert pastes the selection
 // where a platform has one (X11), as in QLineEdit.
 QClipboard::Mode PasteMode(const QKeyEvent& event) {
@@ -61,13 +96,23 @@ QClipboard::Mode PasteMode(const QKeyEvent& event) {
 
 QString ClipboardText(QClipboard::Mode mode) { return QGuiApplication::clipboard()->text(mode); }
 
-// The standard context menu's action with this caption (QLineEdit's own
-// translation of it, before the shortcut), or null.
-QAction* MenuAction(const QMenu& menu, const char* caption) {
+// The standard context menu's action of this object name, or null. Qt gives
+// the line edit's actions names from 6.8 on (edit-undo, edit-cut, ...);
+// before that the action is the one with this caption (QLineEdit's own
+// translation of it, before the shortcut).
+QAction* MenuAction(const QMenu& menu, QLatin1StringView name, const char* caption) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  Q_UNUSED(caption);
+  for (QAction* action : menu.actions()) {
+    if (action->objectName() == name) return action;
+  }
+#else
+  Q_UNUSED(name);
   const QString wanted = QLineEdit::tr(caption);
   for (QAction* action : menu.actions()) {
     if (action->text().section(u'\t', 0, 0) == wanted) return action;
   }
+#endif
   return nullptr;
 }
 
@@ -91,11 +136,27 @@ TLongLineEdit::TLongLineEdit(QWidget* parent) : QLineEdit(parent) {
   // Connected first, so that the mode is right before any other slot runs.
   connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
   connect(this, &QLineEdit::textChanged, this, &TLongLineEdit::TextChanged);
+  // Long mode blinks its own cursor, by the same flash time as QLineEdit's.
+  RestCursorsWhenIdle();
+  connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this, [this] {
+    if (long_mode_ && hasFocus()) RestartBlink();
+  });
+}
+
+template <typename Change>
+void TLongLineEdit::HoldingMode(Change change) {
+  {
+    const TModeHold hold(mode_held_);
+    change();
+  }
+  SetModeByLength();
 }
 
 void TLongLineEdit::AssignText(const QString& text) {
-  if (!long_mode_ && text.size() > enter_above_) EnterLongMode();
-  setText(text);
+  HoldingMode([&] {
+    if (!long_mode_ && text.size() > enter_above_) EnterLongMode();
+    setText(text);
+  });
 }
 
 void TLongLineEdit::SetModeThresholds(qsizetype enter_above, qsizetype leave_below) {
@@ -114,6 +175,10 @@ bool TLongLineEdit::event(QEvent* event) {
 }
 
 void TLongLineEdit::SyncMode() {
+  if (mode_held_ == 0) SetModeByLength();
+}
+
+void TLongLineEdit::SetModeByLength() {
   const qsizetype size = text().size();
   if (!long_mode_ && size > enter_above_) {
     EnterLongMode();
@@ -128,30 +193,37 @@ bool TLongLineEdit::WouldBeLong(qsizetype inserted) const {
 
 void TLongLineEdit::EnterLongMode() {
   if (long_mode_) return;
-  long_mode_ = true;
-  // NoEcho also tells input methods that the text is secret; it is not.
-  const Qt::InputMethodHints hints = inputMethodHints();
-  setEchoMode(QLineEdit::NoEcho);
-  setInputMethodHints(hints);
-  // In NoEcho QLineEdit's undo would clear the field; its steps are
-  // dropped, long mode records its own. Steps of an earlier long mode
-  // lie below QLineEdit's and no longer fit once those are gone.
-  if (isUndoAvailable()) history_.Clear();
-  ClearNativeHistory();
-  slice_.Reset();
+  {
+    // The text may still be short: the insertion comes next.
+    const TModeHold hold(mode_held_);
+    long_mode_ = true;
+    // NoEcho also tells input methods that the text is secret; it is not.
+    const Qt::InputMethodHints hints = inputMethodHints();
+    setEchoMode(QLineEdit::NoEcho);
+    setInputMethodHints(hints);
+    // In NoEcho QLineEdit's undo would clear the field; its steps are
+    // dropped, long mode records its own. Steps of an earlier long mode
+    // lie below QLineEdit's and no longer fit once those are gone.
+    if (isUndoAvailable()) history_.Clear();
+    ClearNativeHistory();
+    slice_.Reset();
+  }
   if (hasFocus()) RestartBlink();
   update();
 }
 
 void TLongLineEdit::LeaveLongMode() {
   if (!long_mode_) return;
-  long_mode_ = false;
-  const Qt::InputMethodHints hints = inputMethodHints();
-  setEchoMode(QLineEdit::Normal);
-  setInputMethodHints(hints);
-  // QLineEdit records from here on; the steps of long mode stay in
-  // history_, below QLineEdit's own.
-  ClearNativeHistory();
+  {
+    const TModeHold hold(mode_held_);
+    long_mode_ = false;
+    const Qt::InputMethodHints hints = inputMethodHints();
+    setEchoMode(QLineEdit::Normal);
+    setInputMethodHints(hints);
+    // QLineEdit records from here on; the steps of long mode stay in
+    // history_, below QLineEdit's own.
+    ClearNativeHistory();
+  }
   blink_.stop();
   update();
 }
@@ -183,7 +255,7 @@ void TLongLineEdit::TextChanged() {
     }
   }
   edited_ = false;
-  SyncMode();
+  SetModeByLength();  // the new text is in: its length decides, held or not
 }
 
 // --- Editing in long mode ------------------------------------------------------
@@ -194,6 +266,12 @@ qsizetype TLongLineEdit::Anchor() const {
 }
 
 void TLongLineEdit::Apply(qsizetype from, qsizetype count, const QString& text) {
+  HoldingMode([&] { ApplyHeld(from, count, text); });
+  // In normal mode QLineEdit recorded the step as well; history_ has it.
+  if (!long_mode_) ClearNativeHistory();
+}
+
+void TLongLineEdit::ApplyHeld(qsizetype from, qsizetype count, const QString& text) {
   const qsizetype old_size = this->text().size();
   if (!long_mode_ && old_size - count + text.size() > enter_above_) EnterLongMode();
   applying_ = true;
@@ -229,8 +307,6 @@ void TLongLineEdit::Apply(qsizetype from, qsizetype count, const QString& text) 
     if (old_cursor != cursor) emit cursorPositionChanged(old_cursor, cursor);
   }
   applying_ = false;
-  // In normal mode QLineEdit recorded the step as well; history_ has it.
-  if (!long_mode_) ClearNativeHistory();
 }
 
 void TLongLineEdit::Replace(qsizetype from, qsizetype count, const QString& text,
@@ -298,8 +374,10 @@ void TLongLineEdit::Cut() {
 
 void TLongLineEdit::PasteLong(const QString& clip) {
   if (isReadOnly()) return;
-  EnterLongMode();
-  ReplaceSelection(clip, TTextEdit::Kind::kClosed);
+  HoldingMode([&] {
+    EnterLongMode();
+    ReplaceSelection(clip, TTextEdit::Kind::kClosed);
+  });
 }
 
 bool TLongLineEdit::HandleLongKey(QKeyEvent* event) {
@@ -378,12 +456,12 @@ bool TLongLineEdit::HandleLongKey(QKeyEvent* event) {
     }
   } else if (event == QKeySequence::DeleteEndOfWord) {
     if (editable) {
-      if (!hasSelectedText()) MoveTo(next_word(), true);
+      if (!hasSelectedText() || WordDeletionExtendsSelection()) MoveTo(next_word(), true);
       RemoveSelection();
     }
   } else if (event == QKeySequence::DeleteStartOfWord) {
     if (editable) {
-      if (!hasSelectedText()) MoveTo(previous_word(), true);
+      if (!hasSelectedText() || WordDeletionExtendsSelection()) MoveTo(previous_word(), true);
       RemoveSelection();
     }
   } else if (event == QKeySequence::DeleteCompleteLine) {
@@ -391,7 +469,21 @@ bool TLongLineEdit::HandleLongKey(QKeyEvent* event) {
       selectAll();
       Cut();
     }
-  } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & Qt::ControlModifier)) {
+  } else if (event->key() == Qt::Key_Backspace && (event->modifiers() & Qt::ControlModifier)) {
+    // Ctrl with other modifiers: QLineEdit selects to the word's start and
+    // deletes as Delete does, the character after the cursor if nothing
+    // ends up selected.
+    if (editable) {
+      MoveTo(previous_word(), true);
+      if (hasSelectedText()) {
+        RemoveSelection();
+      } else {
+        const qsizetype at = cursorPosition();
+        const qsizetype end = NextCharStop(text(), at);
+        if (end > at) Replace(at, end - at, {}, TTextEdit::Kind::kDelete);
+      }
+    }
+  } else if (event->key() == Qt::Key_Backspace) {
     if (editable && hasSelectedText()) {
       RemoveSelection();
     } else if (editable && cursor > 0) {
@@ -461,17 +553,19 @@ void TLongLineEdit::inputMethodEvent(QInputMethodEvent* event) {
     return;
   }
   // Long mode takes what an input method commits; it shows no preedit text.
-  EnterLongMode();
-  if (event->replacementLength() > 0) {
-    if (hasSelectedText()) RemoveSelection();
-    const qsizetype size = text().size();
-    const qsizetype from =
-        std::clamp<qsizetype>(cursorPosition() + event->replacementStart(), 0, size);
-    Replace(from, std::min<qsizetype>(event->replacementLength(), size - from), commit,
-            TTextEdit::Kind::kTyping);
-  } else {
-    ReplaceSelection(commit, TTextEdit::Kind::kTyping);
-  }
+  HoldingMode([&] {
+    EnterLongMode();
+    if (event->replacementLength() > 0) {
+      if (hasSelectedText()) RemoveSelection();
+      const qsizetype size = text().size();
+      const qsizetype from =
+          std::clamp<qsizetype>(cursorPosition() + event->replacementStart(), 0, size);
+      Replace(from, std::min<qsizetype>(event->replacementLength(), size - from), commit,
+              TTextEdit::Kind::kTyping);
+    } else {
+      ReplaceSelection(commit, TTextEdit::Kind::kTyping);
+    }
+  });
   event->accept();
   RestartBlink();
 }
@@ -577,10 +671,12 @@ void TLongLineEdit::contextMenuEvent(QContextMenuEvent* event) {
   // out; in long mode copy and cut refuse, undo clears the field and delete
   // records every character. Those actions give way to ones that look the
   // same and call this class.
-  auto replace = [this, menu](const char* caption, auto slot, std::optional<bool> enabled = {}) {
-    QAction* standard = MenuAction(*menu, caption);
+  auto replace = [this, menu](QLatin1StringView name, const char* caption, auto slot,
+                              std::optional<bool> enabled = {}) {
+    QAction* standard = MenuAction(*menu, name, caption);
     if (standard == nullptr) return;
     auto* own = new QAction(standard->icon(), standard->text(), menu);
+    own->setObjectName(standard->objectName());
     own->setEnabled(enabled.value_or(standard->isEnabled()));
     connect(own, &QAction::triggered, this, slot);
     menu->insertAction(standard, own);
@@ -588,7 +684,7 @@ void TLongLineEdit::contextMenuEvent(QContextMenuEvent* event) {
   };
   const bool editable = !isReadOnly();
   const bool selection = hasSelectedText();
-  replace("&Paste", [this] {
+  replace(QLatin1StringView("edit-paste"), "&Paste", [this] {
     const QString clip = ClipboardText(QClipboard::Clipboard);
     if (WouldBeLong(clip.size())) {
       PasteLong(clip);
@@ -598,19 +694,23 @@ void TLongLineEdit::contextMenuEvent(QContextMenuEvent* event) {
   });
   if (long_mode_ || (!isUndoAvailable() && history_.CanUndo())) {
     replace(
-        "&Undo", [this] { Undo(); }, editable && history_.CanUndo());
+        QLatin1StringView("edit-undo"), "&Undo", [this] { Undo(); },
+        editable && history_.CanUndo());
   }
   if (long_mode_ || (!isRedoAvailable() && history_.CanRedo())) {
     replace(
-        "&Redo", [this] { Redo(); }, editable && history_.CanRedo());
+        QLatin1StringView("edit-redo"), "&Redo", [this] { Redo(); },
+        editable && history_.CanRedo());
   }
   if (long_mode_) {
     replace(
-        "Cu&t", [this] { Cut(); }, editable && selection);
+        QLatin1StringView("edit-cut"), "Cu&t", [this] { Cut(); }, editable && selection);
     replace(
-        "&Copy", [this] { CopyTo(QClipboard::Clipboard); }, selection);
+        QLatin1StringView("edit-copy"), "&Copy", [this] { CopyTo(QClipboard::Clipboard); },
+        selection);
     replace(
-        "Delete", [this] { RemoveSelection(); }, editable && selection);
+        QLatin1StringView("edit-delete"), "Delete", [this] { RemoveSelection(); },
+        editable && selection);
   }
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
@@ -618,7 +718,13 @@ void TLongLineEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 void TLongLineEdit::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
+// A drag without data (its source gone) is refused here: QLineEdit's own
+// handlers read the data unchecked.
 void TLongLineEdit::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData() == nullptr) {
+    event->ignore();
+    return;
+  }
   if (!long_mode_) {
     QLineEdit::dragMoveEvent(event);
     return;
@@ -631,6 +737,10 @@ void TLongLineEdit::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TLongLineEdit::dropEvent(QDropEvent* event) {
+  if (event->mimeData() == nullptr) {
+    event->ignore();
+    return;
+  }
   const QString dropped = event->mimeData()->text();
   if (!WouldBeLong(dropped.size())) {
     QLineEdit::dropEvent(event);
@@ -639,10 +749,12 @@ void TLongLineEdit::dropEvent(QDropEvent* event) {
   if (dropped.isNull() || isReadOnly()) return;
   // In normal mode the last drag move put the cursor where the text goes.
   const qsizetype pos = long_mode_ ? PositionAt(event->position().toPoint()) : cursorPosition();
-  EnterLongMode();
   event->acceptProposedAction();
-  MoveTo(pos, false);
-  ReplaceSelection(dropped, TTextEdit::Kind::kTyping);
+  HoldingMode([&] {
+    EnterLongMode();
+    MoveTo(pos, false);
+    ReplaceSelection(dropped, TTextEdit::Kind::kTyping);
+  });
 }
 
 void TLongLineEdit::focusInEvent(QFocusEvent* event) {
@@ -707,7 +819,8 @@ qsizetype TLongLineEdit::PositionAt(QPoint point) {
   return slice_.PositionAt(text(), point.x() - LineRect().x());
 }
 
-// QLineEdit's cursor rectangle at pos, by the last paint's scroll.
+// QLineEdit's cursor rectangle at pos, by the last paint's scroll: 5 px
+// before the cursor to 4 px after it (QWidgetLineControl's own figures).
 QRect TLongLineEdit::RectAt(qsizetype pos) const {
   const QRect line = LineRect();
   if (!slice_.Contains(pos)) return line;

@@ -79,9 +79,11 @@ class TLongLineEdit : public QLineEdit {
 
  private:
   // --- The mode.
-  // Enters or leaves long mode by the text's length. Every event calls it
-  // too, for a text set while the field's signals were blocked.
+  // Enters or leaves long mode by the text's length, unless HoldingMode()
+  // holds the mode. Every event calls it too, for a text set while the
+  // field's signals were blocked.
   void SyncMode();
+  void SetModeByLength();
   void EnterLongMode();
   void LeaveLongMode();
   // Whether the text is long, or would be with inserted characters in place
@@ -90,6 +92,14 @@ class TLongLineEdit : public QLineEdit {
   void TextChanged();
   // Empties QLineEdit's own undo history, keeping text, cursor, selection.
   void ClearNativeHistory();
+  // Runs change with the mode held as it is until the text changes, then
+  // sets the mode by the text's length. A switch ahead of a long insertion
+  // must outlive the events that the switch itself and the insertion's
+  // first steps raise (an input method's query reaches event() while the
+  // text is still short); leaving long mode there would let QLineEdit lay
+  // the whole text out.
+  template <typename Change>
+  void HoldingMode(Change change);
 
   // --- Editing in long mode.
   // Replaces count characters at from with text and records the step.
@@ -98,6 +108,7 @@ class TLongLineEdit : public QLineEdit {
   void RemoveSelection() { ReplaceSelection({}, TTextEdit::Kind::kSelectionRemoved); }
   // Makes the replacement in QLineEdit's text, as an edit of the user's.
   void Apply(qsizetype from, qsizetype count, const QString& text);
+  void ApplyHeld(qsizetype from, qsizetype count, const QString& text);
   void MoveTo(qsizetype pos, bool mark);
   qsizetype Anchor() const;
   void Undo();
@@ -122,6 +133,7 @@ class TLongLineEdit : public QLineEdit {
   void RestartBlink();
 
   bool long_mode_ = false;
+  int mode_held_ = 0;  // HoldingMode() is running
   qsizetype enter_above_ = 20'000;
   qsizetype leave_below_ = 10'000;
   bool applying_ = false;  // Apply() is changing the text
