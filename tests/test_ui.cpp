@@ -1,9 +1,9 @@
 // The kit under the windows: the application title, the error dialog and
 // the notice box, and the guard that every event passes.
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QAccessible>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -103,6 +103,8 @@ class TestUi : public QObject {
 
   void dialogLooks_data();
   void dialogLooks();
+  void textStandsWhereQtsBoxPutsIt_data();
+  void textStandsWhereQtsBoxPutsIt();
   void dismissingReturns_data();
   void dismissingReturns();
   void focusReturnsToFieldAfterOk();
@@ -233,6 +235,39 @@ void TestUi::dialogLooks() {
   QCOMPARE(seen.defaultButton, defaultAndEscape);
   QCOMPARE(seen.escapeButton, defaultAndEscape);
   QVERIFY(!korvane::IsEnding());
+}
+
+// The box copies two of Qt's own message box's layout values, the gap
+// between icon and text and the text's indent without an icon: its text
+// starts where a QMessageBox with the same icon and text puts it, so a Qt
+// that changes them fails here.
+void TestUi::textStandsWhereQtsBoxPutsIt_data() {
+  QTest::addColumn<QMessageBox::Icon>("icon");
+  QTest::newRow("error_icon") << QMessageBox::Critical;
+  QTest::newRow("no_icon") << QMessageBox::NoIcon;
+}
+
+void TestUi::textStandsWhereQtsBoxPutsIt() {
+  QFETCH(QMessageBox::Icon, icon);
+  const QString text = QStringLiteral("Floating point division by zero.");
+  // The left edge of the label that shows text, in its box.
+  auto text_left = [&text](QWidget& box) {
+    box.show();
+    box.adjustSize();
+    QCoreApplication::processEvents();
+    for (const QLabel* label : box.findChildren<QLabel*>()) {
+      if (label->isVisible() && label->text().startsWith(text))
+        return label->mapTo(&box, QPoint()).x();
+    }
+    return -1;
+  };
+  QMessageBox theirs(icon, QString(), text, QMessageBox::NoButton);
+  theirs.addButton("&OK", QMessageBox::ActionRole);
+  korvane::TMessageBox ours(nullptr, icon, text);
+  ours.addButton("&OK");
+  const int expected = text_left(theirs);
+  QVERIFY(expected > 0);
+  QCOMPARE(text_left(ours), expected);
 }
 
 void TestUi::dismissingReturns_data() {
