@@ -1,5 +1,6 @@
 // The info window: its layout and text, and how Info opens it modally over
 // the main window, centred, focused, and hidden (never destroyed) on close.
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -117,6 +118,10 @@ void TestFrmInfo::windowLayout() {
   QVERIFY(!frmInfo->isVisible());  // hidden until Info is pressed
 
   QCOMPARE(frmInfo->windowTitle(), QString("frmInfo"));
+  // A screen reader hears what the window is, and how to leave it.
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frmInfo);
+  QCOMPARE(window->text(QAccessible::Name), QString("Credits"));
+  QVERIFY(window->text(QAccessible::Description).contains("Alt+F4 closes this window"));
   QCOMPARE(frmInfo->size(), client);
   QCOMPARE(frmInfo->minimumSize(), client);
   QCOMPARE(frmInfo->maximumSize(), client);
