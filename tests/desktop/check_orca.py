@@ -209,6 +209,13 @@ def run_session(session):
            ["^Credits dialog.*Alt\\+F4 closes this window", "^Credits text",
             "^The formulas and ideas"])
     s.step("the next line of the credits", ["Down"], ["^coupled-resonator principle"])
+    # Reviewed by line, each line on the screen on its own, the empty one
+    # too, never two paragraphs' lines as one.
+    s.step("review the credits' first line", ["KP_Home"], [r"^The formulas and ideas.* the\s*$"])
+    for line in ["coupled-resonator principle", "Coupled-Resonator Principle", "same author's",
+                 '"Et andet princip', "Two more articles", "Wideband 80-Meters Dipole",
+                 r"Trapless Antenna \(OMTA\)", "^blank$", "^Korvane is free software"]:
+        s.step(f"review the credits' line '{line}'", ["KP_Prior"], ["^" + line.lstrip("^")])
     s.step("close the info window", ["alt+F4"], ["^Korvane frame", "^Info push button"])
 
     # Copying the results: its words are the copy code's; what it says is
@@ -225,6 +232,9 @@ def check_noise(session, debug_text):
     check(not [u for u in said if "unselected" in u.lower()], "no 'Text unselected'")
     check(not [u for u in said if u == "selected"], "no value spoken before its field's name")
     check("Exception getting extents" not in debug_text, "Orca finds every object's extents")
+    reviewed = [u for step, heard in session.heard if "review the credits" in step for u in heard]
+    check(not [u for u in reviewed if "Two more articles" in u and "inventor" in u],
+          "no review line joins two paragraphs")
     # Orca also asks the credits text to scroll to each line it reads in
     # "say all" (Text.ScrollSubstringTo, then Component.ScrollTo); Qt 6.4's
     # AT-SPI bridge serves neither method, and no accessible interface of

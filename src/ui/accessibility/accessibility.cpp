@@ -9,6 +9,10 @@
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -315,6 +319,174 @@ class TFieldAccessible : public QAccessibleWidget,
   bool IsResult() const { return IsResultField(*object()); }
 };
 
+// A multi-line text box (the credits). Qt 6.4's own interface places each
+// character by its paragraph's layout alone, so every paragraph seems to
+// start at the top: a screen reader's review of the window reads lines of
+// different paragraphs as one ("... inventor of the Two more articles
+// ..."), and it asks for a place past the end. Here a character is where
+// the box's cursor would stand before it, and a line is a line on the
+// screen.
+class TTextBoxAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
+ public:
+  explicit TTextBoxAccessible(QPlainTextEdit* box)
+      : QAccessibleWidget(box, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (t == QAccessible::EditableTextInterface && !Box()->isReadOnly()) {
+      return static_cast<QAccessibleEditableTextInterface*>(this);
+    }
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Value ? Box()->toPlainText() : QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.multiLine = true;
+    s.editable = !Box()->isReadOnly();
+    s.readOnly = Box()->isReadOnly();
+    s.selectableText = true;
+    return s;
+  }
+
+  // Text.
+  void selection(int index, int* start, int* end) const override {
+    const QTextCursor cursor = Box()->textCursor();
+    *start = *end = 0;
+    if (index != 0 || !cursor.hasSelection()) return;
+    *start = cursor.selectionStart();
+    *end = cursor.selectionEnd();
+  }
+  int selectionCount() const override { return Box()->textCursor().hasSelection() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int /*index*/) override {
+    QTextCursor cursor = Box()->textCursor();
+    cursor.clearSelection();
+    Box()->setTextCursor(cursor);
+  }
+  void setSelection(int /*index*/, int start, int end) override {
+    QTextCursor cursor = CursorAt(start);
+    cursor.setPosition(Bounded(end), QTextCursor::KeepAnchor);
+    Box()->setTextCursor(cursor);
+  }
+  int cursorPosition() const override { return Box()->textCursor().position(); }
+  void setCursorPosition(int position) override { Box()->setTextCursor(CursorAt(position)); }
+  QString text(int start, int end) const override {
+    return Box()->toPlainText().mid(start, end - start);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                           int* end) const override {
+    if (type != QAccessible::LineBoundary) {
+      return QAccessibleTextInterface::textBeforeOffset(offset, type, start, end);
+    }
+    int line_start = 0;
+    int line_end = 0;
+    LineAt(Offset(offset), &line_start, &line_end);
+    if (line_start == 0) {
+      *start = *end = 0;
+      return {};
+    }
+    return LineText(line_start - 1, start, end);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                          int* end) const override {
+    if (type != QAccessible::LineBoundary) {
+      return QAccessibleTextInterface::textAfterOffset(offset, type, start, end);
+    }
+    int line_start = 0;
+    int line_end = 0;
+    LineAt(Offset(offset), &line_start, &line_end);
+    if (line_end >= characterCount()) {
+      *start = *end = characterCount();
+      return {};
+    }
+    return LineText(line_end, start, end);
+  }
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                       int* end) const override {
+    if (type != QAccessible::LineBoundary) {
+      return QAccessibleTextInterface::textAtOffset(Offset(offset), type, start, end);
+    }
+    return LineText(Offset(offset), start, end);
+  }
+  int characterCount() const override { return static_cast<int>(Box()->toPlainText().size()); }
+  QRect characterRect(int offset) const override {
+    if (offset < 0 || offset >= characterCount()) return {};
+    const QPlainTextEdit* box = Box();
+    const QRect before = box->cursorRect(CursorAt(offset));
+    const QString character = text(offset, offset + 1);
+    const int width =
+        character == QLatin1String("\n") ? 0 : box->fontMetrics().horizontalAdvance(character);
+    return QRect(box->viewport()->mapToGlobal(before.topLeft()), QSize(width, before.height()));
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint local = Box()->viewport()->mapFromGlobal(point);
+    if (!Box()->viewport()->rect().contains(local)) return -1;
+    return Box()->cursorForPosition(local).position();
+  }
+  void scrollToSubstring(int start, int /*end*/) override {
+    // Shows the place without moving the user's cursor.
+    const QTextCursor kept = Box()->textCursor();
+    Box()->setTextCursor(CursorAt(start));
+    Box()->ensureCursorVisible();
+    Box()->setTextCursor(kept);
+  }
+  QString attributes(int /*offset*/, int* start, int* end) const override {
+    // One run over the whole text: no text attributes.
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+  // Editable text.
+  void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override {
+    QTextCursor cursor = CursorAt(start);
+    cursor.setPosition(Bounded(end), QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+  }
+
+ private:
+  QPlainTextEdit* Box() const { return static_cast<QPlainTextEdit*>(object()); }
+  int Bounded(int offset) const { return std::clamp(offset, 0, characterCount()); }
+  // -2 is the cursor, -1 the end.
+  int Offset(int offset) const {
+    if (offset == -2) return cursorPosition();
+    if (offset == -1) return characterCount();
+    return Bounded(offset);
+  }
+  QTextCursor CursorAt(int offset) const {
+    QTextCursor cursor(Box()->document());
+    cursor.setPosition(Bounded(offset));
+    return cursor;
+  }
+  // The line on the screen that holds offset: [start, end), the line break
+  // that ends a paragraph with its last line.
+  void LineAt(int offset, int* start, int* end) const {
+    const QTextBlock block = Box()->document()->findBlock(offset);
+    const int in_block = offset - block.position();
+    const QTextLayout* layout = block.layout();
+    const QTextLine line = layout != nullptr ? layout->lineForTextPosition(in_block) : QTextLine();
+    if (!line.isValid()) {  // not laid out: the paragraph
+      *start = block.position();
+      *end = block.position() + block.length();
+    } else {
+      *start = block.position() + line.textStart();
+      *end = block.position() + line.textStart() + line.textLength();
+      if (line.lineNumber() == layout->lineCount() - 1) *end = block.position() + block.length();
+    }
+    *end = std::min(*end, characterCount());
+  }
+  QString LineText(int offset, int* start, int* end) const {
+    LineAt(offset, start, end);
+    return text(*start, *end);
+  }
+};
+
 // The window's rectangle on the screen, which the status bar and its
 // notification give as theirs: a screen reader asks every object of a
 // window where it is (Qt offers no place for an object that is no widget).
@@ -404,6 +576,7 @@ QAccessibleInterface* Factory(const QString& classname, QObject* object) {
     return new TFieldAccessible(edit);
   }
   if (auto* box = qobject_cast<QComboBox*>(object)) return new TComboBoxAccessible(box);
+  if (auto* box = qobject_cast<QPlainTextEdit*>(object)) return new TTextBoxAccessible(box);
   // A window class of its own straight on QWidget (dialogs and main windows
   // have their roles from Qt).
   auto* widget = qobject_cast<QWidget*>(object);
@@ -445,6 +618,26 @@ class TFocusMoveFilter : public QObject {
   }
 };
 
+// Qt asks the factories installed last first, and its own one for widgets
+// comes with the QApplication object, after this kit's: so for an object
+// of a Qt class itself (the credits box is a plain QPlainTextEdit) Qt's
+// factory would answer before this one. Once the first widget meets the
+// application's event filters, the application is complete and no widget's
+// interface has been asked for yet: this kit's factory moves to the end.
+class TFactoryFirst : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* /*event*/) override {
+    if (!watched->isWidgetType()) return false;
+    QAccessible::removeFactory(Factory);
+    QAccessible::installFactory(Factory);
+    parent()->removeEventFilter(this);
+    deleteLater();
+    return false;
+  }
+};
+
 }  // namespace
 
 void MarkResultField(QLineEdit& field) { field.setProperty(kResultFieldProperty, true); }
@@ -456,6 +649,7 @@ void InstallAccessibleInterfaces() {
   QAccessible::installFactory(Factory);
   if (QCoreApplication* application = QCoreApplication::instance()) {
     application->installEventFilter(new TFocusMoveFilter(application));
+    application->installEventFilter(new TFactoryFirst(application));
   }
 }
 
