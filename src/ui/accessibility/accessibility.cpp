@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
@@ -374,8 +375,12 @@ class TTextBoxAccessible : public QAccessibleWidget,
   }
   int cursorPosition() const override { return Box()->textCursor().position(); }
   void setCursorPosition(int position) override { Box()->setTextCursor(CursorAt(position)); }
+  // Of the range only, and the count without the text: a pasted text may
+  // be long, and a review asks for one character at a time.
   QString text(int start, int end) const override {
-    return Box()->toPlainText().mid(start, end - start);
+    QTextCursor range = CursorAt(start);
+    range.setPosition(Bounded(end), QTextCursor::KeepAnchor);
+    return range.selectedText().replace(QChar::ParagraphSeparator, u'\n');
   }
   QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
                            int* end) const override {
@@ -412,7 +417,7 @@ class TTextBoxAccessible : public QAccessibleWidget,
     }
     return LineText(Offset(offset), start, end);
   }
-  int characterCount() const override { return static_cast<int>(Box()->toPlainText().size()); }
+  int characterCount() const override { return Box()->document()->characterCount() - 1; }
   QRect characterRect(int offset) const override {
     if (offset < 0 || offset >= characterCount()) return {};
     const QPlainTextEdit* box = Box();
@@ -428,7 +433,8 @@ class TTextBoxAccessible : public QAccessibleWidget,
     return Box()->cursorForPosition(local).position();
   }
   void scrollToSubstring(int start, int /*end*/) override {
-    // Shows the place without moving the user's cursor.
+    // Shows the place, the user's cursor kept where it is.
+    if (Box()->viewport()->rect().contains(Box()->cursorRect(CursorAt(start)))) return;
     const QTextCursor kept = Box()->textCursor();
     Box()->setTextCursor(CursorAt(start));
     Box()->ensureCursorVisible();
