@@ -7,8 +7,10 @@
 // runs make a screen reader drop the last character), say "empty" when they
 // are, and tell nothing of their own while their focus comes or goes (the
 // selection Qt's line edit makes and drops then would be read out of turn);
-// and a change of a result field is announced, because a screen reader
-// reports text changes only of the focused control.
+// a multi-line text box gives its characters and lines where they are on
+// the screen (Qt 6.4's puts every paragraph at the top); and a change of a
+// result field is announced, because a screen reader reports text changes
+// only of the focused control.
 #pragma once
 
 #include <QObject>
@@ -53,7 +55,8 @@ class TAnnouncer : public QObject {
  public:
   static TAnnouncer& Of(QWidget& window);
   const QString& Message() const { return message_; }
-  // Adds to what is said when control returns to the event loop.
+  // Adds to what is said when control returns to the event loop, parts
+  // joined by "; ", each once, where it was last asked for.
   void Say(const QString& part);
 
  private:
