@@ -452,7 +452,8 @@ void TestFrmMain::controlNames() {
 // The main window is a window to a screen reader; a combo box gives its
 // text as its value and as its text; a result field reads as read-only
 // text, an entry field as editable, and both answer text queries at the end
-// of their text; an empty field says so.
+// of their text; a panel's title is text in its place; an empty field says
+// so.
 void TestFrmMain::accessibleValuesAndStates() {
   QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frmMain);
   QCOMPARE(window->role(), QAccessible::Window);
@@ -487,6 +488,23 @@ void TestFrmMain::accessibleValuesAndStates() {
     // The word at the very end answers (Qt's own search never returns).
     const QString word = text->textAtOffset(count, QAccessible::WordBoundary, &start, &end);
     QVERIFY2(!word.isEmpty(), qPrintable(field->objectName()));
+  }
+
+  // A panel's title is text where it is drawn: above the panel's controls,
+  // its characters left to right.
+  QVERIFY(korvane::testing::ShowMainWindow());
+  for (QGroupBox* panel : {frmMain->GroupBox3, frmMain->GroupBox1, frmMain->GroupBox2}) {
+    QAccessibleTextInterface* title = QAccessible::queryAccessibleInterface(panel)->textInterface();
+    QVERIFY2(title != nullptr, qPrintable(panel->objectName()));
+    QCOMPARE(title->text(0, title->characterCount()), panel->title());
+    const QWidget* client = panel->findChild<QWidget*>(panel->objectName() + "Client");
+    const QRect first = title->characterRect(0);
+    const QRect second = title->characterRect(1);
+    QVERIFY2(first.isValid() && first.bottom() <= client->mapToGlobal(QPoint(0, 0)).y(),
+             qPrintable(panel->objectName()));
+    QVERIFY(second.left() >= first.right());
+    QCOMPARE(second.top(), first.top());
+    QVERIFY(title->characterRect(title->characterCount()).isEmpty());
   }
 
   // An empty field says so, before its unit; a filled one gives the unit.

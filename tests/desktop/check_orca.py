@@ -174,8 +174,19 @@ def run_session(session):
     s.step("review the current line", ["KP_Up"],
            [r"^Dipole at 7 MHz Velocity 97 % Dipole length 20\.771 meters$"])
     s.step("review the next line", ["KP_Prior"], [r"^Wire diameter 1\.4 mm AWG 16$"])
+    # On down the window: each panel's title above its controls.
+    for line in [r"Distance between active antenna and parasitic element \(Multiband antenna\)",
+                 r"Frequency 7\.1 MHz Distance, multiband 76\.1 mm", "Calculate multiband spacing",
+                 r"Distance between active antenna and parasitic element \(extend antenna "
+                 r"bandwidth\)", "Impedance 50 Ohm F2/F1 should be < 1.3",
+                 r"Frequency active element \(F1\) 3\.68 MHz F2/F1 1\.01086957",
+                 r"Frequency extra resonator \(F2\) 3\.72 MHz Distance, bandwidth 178\.8 mm",
+                 "Calculate bandwidth spacing", "Info Exit"]:
+        s.step(f"review the line '{line}'", ["KP_Prior"], ["^" + line + "$"])
+    s.step("review back to the top", ["KP_Home"] * 11, ["^Driven dipole and wire tools$"])
 
-    # The gauge box speaks the diameter it writes.
+    # The gauge box speaks the diameter it writes (the focus is where the
+    # review began).
     s.step("Shift+Tab to 'AWG'", ["shift+Tab", "shift+Tab"], ["^AWG editable combo box"])
     s.step("gauge up", ["Up"], ["^15", r"^Wire diameter 1\.450 mm"])
     s.step("gauge down", ["Down"], ["^16", r"^Wire diameter 1\.290 mm"])
@@ -196,8 +207,11 @@ def run_session(session):
     # The error dialog, read whole; OK gives the focus back.
     s.step("Shift+Tab to 'Frequency'", ["shift+Tab"], ["^Frequency text"])
     s.step("empty 'Frequency'", ["BackSpace"], [])
-    s.step("back into the empty 'Frequency'", ["Tab", "shift+Tab"],
-           ["^Frequency text", "^empty. MHz"])
+    # Out and back in, one step at a time: Orca may pass over a focus that
+    # has moved on before it looked.
+    s.step("Tab out of the empty 'Frequency'", ["Tab"],
+           ["^Calculate multiband spacing push button"])
+    s.step("back into the empty 'Frequency'", ["shift+Tab"], ["^Frequency text", "^empty. MHz"])
     s.step("Tab to Calculate multiband spacing", ["Tab"],
            ["^Calculate multiband spacing push button"])
     s.step("the error dialog", ["space"], ["^alert", '" is an invalid float', "OK push button"])

@@ -7,9 +7,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -320,6 +323,78 @@ class TFieldAccessible : public QAccessibleWidget,
   bool IsResult() const { return IsResultField(*object()); }
 };
 
+// A framed panel: its title is text on the screen, which a screen reader's
+// review of the window reads in its place above the panel's controls (Qt
+// 6.4's interface gives the title only as the panel's name, which the
+// review passes by).
+class TPanelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit TPanelAccessible(QGroupBox* box) : QAccessibleWidget(box, QAccessible::Grouping) {}
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && Box()->accessibleName().isEmpty()) return Box()->title();
+    return QAccessibleWidget::text(t);
+  }
+
+  // Text: the title, read-only.
+  void selection(int /*index*/, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int /*start*/, int /*end*/) override {}
+  void removeSelection(int /*index*/) override {}
+  void setSelection(int /*index*/, int /*start*/, int /*end*/) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int /*position*/) override {}
+  QString text(int start, int end) const override { return Title().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(Title().size()); }
+  QRect characterRect(int offset) const override {
+    const QString title = Title();
+    if (offset < 0 || offset >= title.size()) return {};
+    const QFontMetrics metrics = Box()->fontMetrics();
+    const QRect label = LabelRect();
+    const QRect local(label.left() + metrics.horizontalAdvance(title.left(offset)), label.top(),
+                      metrics.horizontalAdvance(title.at(offset)), label.height());
+    return QRect(Box()->mapToGlobal(local.topLeft()), local.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint local = Box()->mapFromGlobal(point);
+    const QRect label = LabelRect();
+    if (!label.contains(local)) return -1;
+    const QFontMetrics metrics = Box()->fontMetrics();
+    const QString title = Title();
+    for (int i = 0; i < title.size(); ++i) {
+      if (label.left() + metrics.horizontalAdvance(title.left(i + 1)) > local.x()) return i;
+    }
+    return static_cast<int>(title.size()) - 1;
+  }
+  void scrollToSubstring(int /*start*/, int /*end*/) override {}
+  QString attributes(int /*offset*/, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+ private:
+  QGroupBox* Box() const { return static_cast<QGroupBox*>(object()); }
+  QString Title() const { return Box()->title(); }
+  // Where the style draws the title, in the box's coordinates.
+  QRect LabelRect() const {
+    const QGroupBox* box = Box();
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.textAlignment = box->alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (box->isFlat()) option.features |= QStyleOptionFrame::Flat;
+    return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                        box);
+  }
+};
+
 // A multi-line text box (the credits). Qt 6.4's own interface places each
 // character by its paragraph's layout alone, so every paragraph seems to
 // start at the top: a screen reader's review of the window reads lines of
@@ -583,6 +658,7 @@ QAccessibleInterface* Factory(const QString& classname, QObject* object) {
   }
   if (auto* box = qobject_cast<QComboBox*>(object)) return new TComboBoxAccessible(box);
   if (auto* box = qobject_cast<QPlainTextEdit*>(object)) return new TTextBoxAccessible(box);
+  if (auto* box = qobject_cast<QGroupBox*>(object)) return new TPanelAccessible(box);
   // A window class of its own straight on QWidget (dialogs and main windows
   // have their roles from Qt).
   auto* widget = qobject_cast<QWidget*>(object);
