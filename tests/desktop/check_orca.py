@@ -5,12 +5,13 @@ Runs Orca 43 in this session with no speech server: its debug file records
 every utterance as a "SPEECH OUTPUT" line. Starts the program given as the
 first argument, plays a keyboard session on it with xdotool, and checks what
 Orca said at each step: start-up focus, the Tab order both ways, typing into
-"Dipole at", the review of the screen by line, the gauge box, both
-Calculate! buttons (pressed twice), the error dialog and its OK, the info
-window, copying. Then, over the whole session, that none of the noise is
-back: a role before an announcement, a value before its field's name,
-"Text unselected" on leaving a field, and Orca failing to ask an
-announcement where it is.
+"Dipole at", the review of the main window by line (panel titles and combo
+box values in their places), the gauge box, both Calculate! buttons
+(pressed twice), an empty field, the error dialog and its OK, the info
+window and the review of its text by line, copying. Then, over the whole
+session, that none of the noise is back: a role before an announcement, a
+value before its field's name, "Text unselected" on leaving a field, Orca
+failing to find an object's extents, two paragraphs read as one line.
 
 Orca runs from its own main in a child process of this script, not as the
 `orca` command: that one, with speech-dispatcher, can hang after its first
