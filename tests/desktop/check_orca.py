@@ -189,8 +189,8 @@ def run_session(session):
     # The gauge box speaks the diameter it writes (the focus is where the
     # review began).
     s.step("Shift+Tab to 'AWG'", ["shift+Tab", "shift+Tab"], ["^AWG editable combo box"])
-    s.step("gauge up", ["Up"], ["^15", r"^Wire diameter 1\.450 mm"])
-    s.step("gauge down", ["Down"], ["^16", r"^Wire diameter 1\.290 mm"])
+    s.step("gauge up", ["Up"], ["^15", r"^AWG 15; Wire diameter 1\.450 mm"])
+    s.step("gauge down", ["Down"], ["^16", r"^AWG 16; Wire diameter 1\.290 mm"])
 
     # Both Calculate! buttons, each pressed twice: the first press changes
     # the spacing (the diameter is the gauge's now), the second repeats it.

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -791,7 +792,17 @@ void AnnounceChangesFromElsewhere(QLineEdit& field, const QString& unit) {
   QObject::connect(&field, &QLineEdit::textChanged, &field, [&field, unit] {
     // The focused field's own changes a screen reader reads itself.
     if (field.hasFocus() || !Heard(field)) return;
-    TAnnouncer::Of(*field.window()).Say(FieldNews(field, unit));
+    // A screen reader speaks an announcement at once, cutting off what it
+    // was saying of the change the user made ("15" in the gauge box): so
+    // that change is said first ("AWG 15; Wire diameter 1.450 mm").
+    QStringList news;
+    if (QWidget* focus = QApplication::focusWidget()) {
+      QAccessibleInterface* control = QAccessible::queryAccessibleInterface(focus);
+      const QString value = control != nullptr ? control->text(QAccessible::Value) : QString();
+      if (!value.isEmpty()) news << control->text(QAccessible::Name) + ' ' + value;
+    }
+    news << FieldNews(field, unit);
+    TAnnouncer::Of(*field.window()).Say(news.join("; "));
   });
 }
 
