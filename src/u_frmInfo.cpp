@@ -34,6 +34,10 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) {
   const TScaler s = TScaler::ForNewWindow();
   setObjectName("frmInfo");
   setWindowTitle("frmInfo");
+  // A listener hears what the window is and how to leave it; the caption
+  // stays as it is.
+  setAccessibleName("Credits");
+  setAccessibleDescription("The sources of the formulas. Alt+F4 closes this window.");
   // Tool window: a narrow title bar with a close box only, fixed size.
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);

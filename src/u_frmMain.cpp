@@ -23,6 +23,7 @@
 #include "numeric/checked.h"
 #include "numeric/numbertext.h"
 #include "u_frmInfo.h"
+#include "ui/accessibility/accessibility.h"
 #include "ui/controls/balloon.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/ending.h"
@@ -220,6 +221,9 @@ void TfrmMain::DescribeForScreenReaders() {
   }
   Button1->setAccessibleName("Calculate multiband spacing");
   Button2->setAccessibleName("Calculate bandwidth spacing");
+  // A gauge chosen in its box writes the diameter beside it, which is why
+  // the user chose it.
+  AnnounceChangesFromElsewhere(*leDia, Label3->text());
 }
 
 void TfrmMain::AddCopyResults() {
@@ -247,8 +251,17 @@ void TfrmMain::BindEvents() {
   }
   Bind(leDipoleFrq, &QLineEdit::textChanged, this, [this] { leDipoleFrqChange(leDipoleFrq); });
   Bind(cbAWG, &TComboBox::Change, this, [this] { cbAWGChange(cbAWG); });
-  Bind(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
-  Bind(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
+  // A press of Calculate! says its results even when they did not change:
+  // the user asked for them.
+  Bind(Button1, &QPushButton::clicked, this, [this] {
+    Button1Click(Button1);
+    AnnounceResult(*leAvst);
+  });
+  Bind(Button2, &QPushButton::clicked, this, [this] {
+    Button2Click(Button2);
+    AnnounceResult(*leRatio);
+    AnnounceResult(*leAvst2);
+  });
   Bind(Button3, &QPushButton::clicked, this, [this] { Button3Click(Button3); });
   Bind(Button4, &QPushButton::clicked, this, [this] { Button4Click(Button4); });
   Bind(actCopyResults, &QAction::triggered, this,

@@ -1,5 +1,6 @@
 // The info window: its layout and text, and how Info opens it modally over
 // the main window, centred, focused, and hidden (never destroyed) on close.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -81,6 +82,7 @@ class TestFrmInfo : public korvane::testing::WindowTestCase {
   void closingHidesAndKeepsTypedText();
   void pasteAndDropTakePlainTextOnly_data();
   void pasteAndDropTakePlainTextOnly();
+  void creditsReadByScreenLine();
 
  private:
 };
@@ -104,6 +106,10 @@ void TestFrmInfo::windowLayout() {
   QVERIFY(!frmInfo->isVisible());  // hidden until Info is pressed
 
   QCOMPARE(frmInfo->windowTitle(), QString("frmInfo"));
+  // A screen reader hears what the window is, and how to leave it.
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frmInfo);
+  QCOMPARE(window->text(QAccessible::Name), QString("Credits"));
+  QVERIFY(window->text(QAccessible::Description).contains("Alt+F4 closes this window"));
   QCOMPARE(frmInfo->size(), client);
   QCOMPARE(frmInfo->minimumSize(), client);
   QCOMPARE(frmInfo->maximumSize(), client);
@@ -339,4 +345,56 @@ void TestFrmInfo::pasteAndDropTakePlainTextOnly() {
 }
 
 QTEST_MAIN(TestFrmInfo)
+// A screen reader reads the credits by the lines on the screen, and finds
+// each character where it is drawn: a paragraph's first line below the
+// previous paragraph's last (Qt's own interface puts every paragraph at the
+// top), and nothing past the end.
+void TestFrmInfo::creditsReadByScreenLine() {
+  struct Read {
+    bool answered = false;
+    bool multi_line = false;
+    QString first, second, second_paragraph;
+    int first_end = -1, second_start = -1, second_paragraph_start = -1;
+    QRect last_of_first, first_of_second, past_end;
+  } read;
+  const QStringList paragraphs = frmInfo->Memo1->toPlainText().split('\n');
+  const int last_of_first = int(paragraphs[0].size()) - 1;
+  const int first_of_second = last_of_first + 2;
+  QVERIFY(korvane::testing::ShowMainWindow());
+  {
+    korvane::testing::ModalAnswerer answerer;
+    answerer.SetAnswer([&](QWidget* modal) {
+      read.answered = true;
+      QAccessibleInterface* box = QAccessible::queryAccessibleInterface(frmInfo->Memo1);
+      QAccessibleTextInterface* text = box->textInterface();
+      if (text != nullptr) {
+        read.multi_line = box->state().multiLine;
+        int start = -1;
+        read.first = text->textAtOffset(0, QAccessible::LineBoundary, &start, &read.first_end);
+        int end = -1;
+        read.second = text->textAfterOffset(0, QAccessible::LineBoundary, &read.second_start, &end);
+        read.second_paragraph = text->textAtOffset(first_of_second, QAccessible::LineBoundary,
+                                                   &read.second_paragraph_start, &end);
+        read.last_of_first = text->characterRect(last_of_first);
+        read.first_of_second = text->characterRect(first_of_second);
+        read.past_end = text->characterRect(text->characterCount());
+      }
+      modal->close();
+    });
+    QTest::mouseClick(frmMain->Button4, Qt::LeftButton);
+  }
+  QVERIFY(read.answered);
+  QVERIFY(read.multi_line);
+  // The first line is the first paragraph's start, cut where it wraps.
+  QVERIFY2(read.first_end > 0 && read.first_end < paragraphs[0].size(), qPrintable(read.first));
+  QCOMPARE(read.first, paragraphs[0].left(read.first_end));
+  QCOMPARE(read.second_start, read.first_end);
+  QVERIFY2(paragraphs[0].mid(read.first_end).startsWith(read.second), qPrintable(read.second));
+  QVERIFY2(read.second_paragraph.startsWith("Two more articles"),
+           qPrintable(read.second_paragraph));
+  QCOMPARE(read.second_paragraph_start, first_of_second);
+  QVERIFY(read.first_of_second.top() > read.last_of_first.top());
+  QVERIFY(read.past_end.isEmpty());
+}
+
 #include "test_frmInfo.moc"

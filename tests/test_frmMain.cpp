@@ -127,6 +127,9 @@ class TestFrmMain : public korvane::testing::WindowTestCase {
   void controlNames_data();
   void controlNames();
   void accessibleValuesAndStates();
+  void announcementsSaidOnceInOrder_data();
+  void announcementsSaidOnceInOrder();
+  void announcerIsHiddenStatusBarNotification();
   void resultTextIsReadable_data();
   void resultTextIsReadable();
   void programEndsWithZero_data();
@@ -438,8 +441,10 @@ void TestFrmMain::controlNames() {
 }
 
 // The main window is a window to a screen reader; a combo box gives its
-// text as its value; a result field reads as read-only text, an entry field
-// as editable, and both answer text queries at the end of their text.
+// text as its value and as its text; a result field reads as read-only
+// text, an entry field as editable, and both answer text queries at the end
+// of their text; a panel's title is text in its place; an empty field says
+// so.
 void TestFrmMain::accessibleValuesAndStates() {
   QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frmMain);
   QCOMPARE(window->role(), QAccessible::Window);
@@ -450,6 +455,10 @@ void TestFrmMain::accessibleValuesAndStates() {
   frmMain->ComboBox1->setEditText("66");
   QCOMPARE(velocity->text(QAccessible::Name), QString("Velocity"));
   QCOMPARE(velocity->text(QAccessible::Value), QString("66"));
+  // Its text too, which a review of the screen reads in place of its name.
+  QAccessibleTextInterface* velocity_text = velocity->textInterface();
+  QVERIFY(velocity_text != nullptr);
+  QCOMPARE(velocity_text->text(0, velocity_text->characterCount()), QString("66"));
 
   for (korvane::TLabeledEdit* field : frmMain->findChildren<korvane::TLabeledEdit*>()) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
@@ -471,6 +480,86 @@ void TestFrmMain::accessibleValuesAndStates() {
     const QString word = text->textAtOffset(count, QAccessible::WordBoundary, &start, &end);
     QVERIFY2(!word.isEmpty(), qPrintable(field->objectName()));
   }
+
+  // A panel's title is text where it is drawn: above the panel's controls,
+  // its characters left to right.
+  QVERIFY(korvane::testing::ShowMainWindow());
+  for (QGroupBox* panel : {frmMain->GroupBox3, frmMain->GroupBox1, frmMain->GroupBox2}) {
+    QAccessibleTextInterface* title = QAccessible::queryAccessibleInterface(panel)->textInterface();
+    QVERIFY2(title != nullptr, qPrintable(panel->objectName()));
+    QCOMPARE(title->text(0, title->characterCount()), panel->title());
+    const QWidget* client = panel->findChild<QWidget*>(panel->objectName() + "Client");
+    const QRect first = title->characterRect(0);
+    const QRect second = title->characterRect(1);
+    QVERIFY2(first.isValid() && first.bottom() <= client->mapToGlobal(QPoint(0, 0)).y(),
+             qPrintable(panel->objectName()));
+    QVERIFY(second.left() >= first.right());
+    QCOMPARE(second.top(), first.top());
+    QVERIFY(title->characterRect(title->characterCount()).isEmpty());
+  }
+
+  // An empty field says so, before its unit; a filled one gives the unit.
+  QAccessibleInterface* frequency = QAccessible::queryAccessibleInterface(frmMain->leFreq);
+  QCOMPARE(frequency->text(QAccessible::Description), QString("MHz"));
+  frmMain->leFreq->setText("");
+  QCOMPARE(frequency->text(QAccessible::Description), QString("empty. MHz"));
+}
+
+// What one event asks to be said comes out as one message once control is
+// back in the event loop, each part once, where it was last asked for (a
+// result that changed and is then repeated keeps the repeat's order).
+void TestFrmMain::announcementsSaidOnceInOrder_data() {
+  QTest::addColumn<QStringList>("parts");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("one_part") << QStringList{"Distance, multiband 76.1 mm"}
+                            << "Distance, multiband 76.1 mm";
+  QTest::newRow("two_parts_joined") << QStringList{"F2/F1 1.01086957", "Distance, bandwidth 1 mm"}
+                                    << "F2/F1 1.01086957; Distance, bandwidth 1 mm";
+  QTest::newRow("repeat_said_once") << QStringList{"a", "a"} << "a";
+  QTest::newRow("changed_then_both_repeated")
+      << QStringList{"Distance, bandwidth 1 mm", "F2/F1 1.01086957", "Distance, bandwidth 1 mm"}
+      << "F2/F1 1.01086957; Distance, bandwidth 1 mm";
+}
+
+void TestFrmMain::announcementsSaidOnceInOrder() {
+  QFETCH(QStringList, parts);
+  QFETCH(QString, message);
+  korvane::TAnnouncer& announcer = korvane::TAnnouncer::Of(*frmMain);
+  for (const QString& part : parts) announcer.Say(part);
+  QCOMPARE(announcer.Message(), QString());  // not before the event loop
+  QTRY_COMPARE(announcer.Message(), message);
+}
+
+// The announcer is an invisible notification in an invisible status bar,
+// the window's last child (a screen reader speaks a status bar's
+// notification without its role); both say where they are (a screen reader
+// asks every object of a window), and no point of the window is theirs.
+void TestFrmMain::announcerIsHiddenStatusBarNotification() {
+  QVERIFY(korvane::testing::ShowMainWindow());
+  korvane::TAnnouncer::Of(*frmMain).Say("Distance, multiband 76.1 mm");
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frmMain);
+  QAccessibleInterface* bar = window->child(window->childCount() - 1);
+  QVERIFY(bar != nullptr);
+  QCOMPARE(bar->role(), QAccessible::StatusBar);
+  QCOMPARE(bar->parent()->object(), frmMain);
+  QCOMPARE(window->indexOfChild(bar), window->childCount() - 1);
+  QCOMPARE(bar->childCount(), 1);
+  QAccessibleInterface* notification = bar->child(0);
+  QCOMPARE(notification->role(), QAccessible::Notification);
+  QCOMPARE(notification->parent()->object(), bar->object());
+  QCOMPARE(bar->indexOfChild(notification), 0);
+  QTRY_COMPARE(notification->text(QAccessible::Name), QString("Distance, multiband 76.1 mm"));
+  const QRect screen_rect(frmMain->mapToGlobal(QPoint(0, 0)), frmMain->size());
+  for (QAccessibleInterface* hidden : {bar, notification}) {
+    QVERIFY(hidden->state().invisible);
+    QCOMPARE(hidden->rect(), screen_rect);
+  }
+  // The window's corner is background: no control there, and never the bar.
+  QCOMPARE(window->childAt(screen_rect.left(), screen_rect.top()), nullptr);
+  const QRect exit = QAccessible::queryAccessibleInterface(frmMain->Button3)->rect();
+  QCOMPARE(window->childAt(exit.center().x(), exit.center().y())->object(), frmMain->Button3);
+  // Asked for again, the same announcer.
+  QCOMPARE(&korvane::TAnnouncer::Of(*frmMain), notification->object());
 }
 
 // --- Readable results -------------------------------------------------------

@@ -2,11 +2,12 @@
 """What a screen reader finds of Korvane over AT-SPI.
 
 Starts the program given as the first argument, finds it on the AT-SPI
-desktop, and checks every control's role, name and description, the value of
-the combo boxes, the result fields' text interface, and that a result change
-raises text-changed and an announcement. Run it inside a private D-Bus session
-with a display and the accessibility bus (the desktop tier's runner does).
-Exit status 0 when every check passed. Needs Debian's python3-gi and
+desktop, and checks every control's role, name and description, the value and
+text of the combo boxes, the result fields' text interface, that a result
+change raises text-changed and an announcement, and where the announcement
+sits. Run it inside a private D-Bus session with a display and the
+accessibility bus (the desktop tier's runner does). Exit status 0 when every
+check passed. Needs Debian's python3-gi and
 gir1.2-atspi-2.0 (use /usr/bin/python3).
 """
 import os
@@ -68,6 +69,7 @@ def accessibility_bus_is_up():
 
 
 events = []
+notifications = []  # the sources of the notifications' events
 
 
 def on_event(event):
@@ -77,6 +79,8 @@ def on_event(event):
     except (GLib.Error, AttributeError):
         role, name = "?", "?"
     events.append((event.type, role, name, event.detail1, event.any_data))
+    if role == "notification":
+        notifications.append(source)
 
 
 def has_role(obj, role):
@@ -199,6 +203,8 @@ def run_checks(process):
         combo = by("combo box", name)
         edit = [k for k in children(combo[0]) if has_role(k, "text")] if combo else []
         check(len(edit) == 1 and text_of(edit[0]) == value, f"combo box '{name}' value {value}")
+        # A review of the screen reads a combo box whole, by its text.
+        check(bool(combo) and text_of(combo[0]) == value, f"combo box '{name}' text {value}")
 
     # A result changes while the focus is elsewhere: its text-changed, and
     # an announcement that a screen reader speaks.
@@ -224,6 +230,20 @@ def run_checks(process):
               f"'{field_name}' raised text-changed:insert '{new_text}'")
         check([e[2] for e in announced()] == [announcement],
               f"announced {[e[2] for e in announced()]}")
+
+    # The notification and the status bar that holds it are never drawn,
+    # and say where they are: a screen reader asks every object of a window.
+    if notifications:
+        notification = notifications[-1]
+        for obj, role in ((notification, "notification"), (notification.get_parent(), "status bar")):
+            check(obj is not None and has_role(obj, role), f"a {role}")
+            if obj is None:
+                continue
+            check(not obj.get_state_set().contains(Atspi.StateType.SHOWING), f"{role} not showing")
+            component = obj.get_component_iface()
+            extents = component.get_extents(Atspi.CoordType.SCREEN) if component else None
+            check(extents is not None and extents.width > 0 and extents.height > 0,
+                  f"{role} extents {extents and (extents.width, extents.height)}")
 
     # Real keys in a focused field: a refused letter, and the copy shortcut.
     # Each is said once, through the window's notification.

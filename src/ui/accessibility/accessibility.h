@@ -1,12 +1,16 @@
 // What a screen reader sees of the controls, beyond Qt's own accessible
 // interfaces: a plain top-level widget is a window (not a filler); a combo
-// box is named by its caption and gives its text as its value (Qt names it
-// by its value on Linux); the one-line fields give a text interface that
-// answers every query (Qt 6.4's spins at the end of the text for word and
-// sentence boundaries) and one attribute run (Qt 6.4's empty runs make a
-// screen reader drop the last character); and a change of a result field is
-// announced, because a screen reader reports text changes only of the
-// focused control.
+// box is named by its caption and gives its text as its value and as its
+// text (Qt names it by its value on Linux); the one-line fields give a text
+// interface that answers every query (Qt 6.4's spins at the end of the text
+// for word and sentence boundaries) and one attribute run (Qt 6.4's empty
+// runs make a screen reader drop the last character), say "empty" when they
+// are, and tell nothing of their own while their focus comes or goes (the
+// selection Qt's line edit makes and drops then would be read out of turn);
+// a multi-line text box gives its characters and lines where they are on
+// the screen (Qt 6.4's puts every paragraph at the top); and a change of a
+// result field is announced, because a screen reader reports text changes
+// only of the focused control.
 #pragma once
 
 #include <QObject>
@@ -26,22 +30,35 @@ void InstallAccessibleInterfaces();
 // asks about it.
 void MarkResultField(QLineEdit& field);
 
-// Announces a result field's new text, "<name> <text> <description>"
-// ("Distance, multiband 76.1 mm"), while its window is on the screen and a
-// screen reader listens. The results that one event changes are announced
-// together once it has been handled ("F2/F1 1.01086957; Distance,
-// bandwidth 178.8 mm").
+// Announces a result field's text, "<name> <text> <description>"
+// ("Distance, multiband 76.1 mm"; "empty" for no text), while its window is
+// on the screen and a screen reader listens. The results that one event
+// changes are announced together once it has been handled ("F2/F1
+// 1.01086957; Distance, bandwidth 178.8 mm"), each once however often it
+// was asked for. A result field announces its changes itself; calling it
+// repeats a result that did not change.
 void AnnounceResult(const QLineEdit& field);
 
+// Announces each change of an entry field's text that the user made
+// elsewhere (a handler of another control wrote it), "<name> <text> <unit>",
+// after the focused control's name and value when it has one ("AWG 15;
+// Wire diameter 1.450 mm"): a screen reader reads only the focused
+// control's changes, and the announcement cuts off its reading of the
+// focused control's own.
+void AnnounceChangesFromElsewhere(QLineEdit& field, const QString& unit);
+
 // An invisible notification of a window: what it says, a screen reader
-// speaks when it is shown. Created as a child of the window on first use.
+// speaks when it is shown; from Qt 6.8, Qt's own announcement. Created on
+// first use, in a hidden status bar of the window (a status bar's
+// notification is spoken without its role).
 class TAnnouncer : public QObject {
   Q_OBJECT
 
  public:
   static TAnnouncer& Of(QWidget& window);
   const QString& Message() const { return message_; }
-  // Adds to what is said when control returns to the event loop.
+  // Adds to what is said when control returns to the event loop, parts
+  // joined by "; ", each once, where it was last asked for.
   void Say(const QString& part);
 
  private:
