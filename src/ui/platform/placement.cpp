@@ -130,8 +130,8 @@ constexpr Qt::WindowStates kBigStates = Qt::WindowMaximized | Qt::WindowFullScre
 // screen whatever its size hints say (fluxbox maximises it; xfwm4, fluxbox
 // and openbox make it full screen), and undoing that is left to the client.
 // The window asks to be normal again at once and goes back to its size and
-// its place; any other size the window manager gives it goes back too. Its
-// place is where it was put or, after the user moved it, where it was left.
+// its place: where it was put or, after the user moved it, where it was
+// left. Nothing else of what the window manager does is undone.
 class TX11SizeKeeper : public QObject {
  public:
   explicit TX11SizeKeeper(QWidget& window) : QObject(&window), window_(window) {
@@ -181,19 +181,18 @@ class TX11SizeKeeper : public QObject {
     const Qt::WindowStates state = window_.windowState();
     if ((state & kBigStates) != 0) {
       returning_ = true;
+      corrections_ = 0;
       window_.setWindowState(state & ~kBigStates);
       return;
     }
     if ((state & Qt::WindowMinimized) != 0) return;
     const QRect now = window_.geometry();
-    if (now == home_) {
-      returning_ = false;
-      corrections_ = 0;
-      return;
-    }
-    const bool wrong_size = now.size() != window_.minimumSize();
-    if (wrong_size || returning_ || X11InBigState(window_.winId())) {
-      if (corrections_ < kMaxCorrections) {
+    if (returning_) {
+      // Back from a big state: until the window manager has it at its
+      // size and place again.
+      if (now == home_) {
+        returning_ = false;
+      } else if (corrections_ < kMaxCorrections) {
         ++corrections_;
         window_.setGeometry(home_);
       }
@@ -201,7 +200,7 @@ class TX11SizeKeeper : public QObject {
     }
     // Moved at its own size while normal: by the user, or by the window
     // manager keeping it on its desktop. It belongs there now.
-    home_ = now;
+    if (now.size() == window_.minimumSize() && !X11InBigState(window_.winId())) home_ = now;
   }
 
   QWidget& window_;
@@ -271,6 +270,18 @@ QPoint CentredClientPosition(const QRect& area, const QSize& client, const QMarg
   }
   const QRect outer = OntoMonitors(QRect(left, top, outer_width, outer_height), monitors);
   return {outer.left() + frame.left(), outer.top() + frame.top()};
+}
+
+QRect OuterGeometry(const QWidget& window) {
+  QMargins device;
+  const QWindow* handle = window.windowHandle();
+  if (handle == nullptr || !window.isVisible() || !ReadX11FrameExtents(window.winId(), device)) {
+    return window.frameGeometry();
+  }
+  const qreal ratio = handle->devicePixelRatio();
+  return window.geometry().marginsAdded(
+      QMargins(qRound(device.left() / ratio), qRound(device.top() / ratio),
+               qRound(device.right() / ratio), qRound(device.bottom() / ratio)));
 }
 
 void AskForFrameEarly(QWidget& window) {

@@ -44,6 +44,13 @@ QPoint CentredClientPosition(const QRect& area, const QSize& client, const QMarg
 // its title bar, on it. With no monitor listed it stays where it is.
 QRect OntoMonitors(const QRect& outer, const QList<QRect>& monitors);
 
+// A shown window's outer rectangle as the window manager frames it now. On
+// X11 its frame extents are read afresh: Qt's own frame margins can be
+// stale for a while after the window manager framed or moved it, and a
+// window centred on a rectangle from them opens off by half the title bar.
+// Elsewhere frameGeometry().
+QRect OuterGeometry(const QWidget& window);
+
 // Creates the window's native window now, still hidden, and asks the window
 // manager for its frame, so that the answer is in when the window is first
 // shown: the time it takes is spent while the program builds on. Nothing

@@ -197,6 +197,13 @@ bool AwaitX11FrameExtents(unsigned long window_id, QMargins& extents, int timeou
   return false;
 }
 
+bool ReadX11FrameExtents(unsigned long window_id, QMargins& extents) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) return false;
+  return ReadFrameExtents(c, static_cast<xcb_window_t>(window_id), InternAtoms(c).frame_extents,
+                          extents);
+}
+
 bool X11InBigState(unsigned long window_id) {
   xcb_connection_t* c = Connection();
   if (c == nullptr) return false;

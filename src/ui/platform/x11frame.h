@@ -15,6 +15,10 @@ namespace korvane {
 bool SendX11FrameRequest(unsigned long window_id);
 bool AwaitX11FrameExtents(unsigned long window_id, QMargins& extents, int timeout_ms);
 
+// X11 only: the frame extents the window manager has set on the window,
+// read afresh, in device pixels; false where there are none.
+bool ReadX11FrameExtents(unsigned long window_id, QMargins& extents);
+
 // X11 only: whether the window manager has the window maximised (either
 // way) or full screen now, read afresh (Qt learns of it a little later).
 bool X11InBigState(unsigned long window_id);
