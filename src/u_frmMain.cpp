@@ -306,7 +306,7 @@ void TfrmMain::Button3Click(QObject* /*Sender*/) { QCoreApplication::quit(); }
 
 void TfrmMain::Button4Click(QObject* /*Sender*/) {
   if (frmInfo == nullptr) return;
-  frmInfo->OpenOver(frameGeometry());
+  frmInfo->OpenOver(OuterGeometry(*this));
   // Back to the main window, whatever the window system does on its own.
   if (!IsEnding() && isVisible()) activateWindow();
 }

@@ -28,15 +28,58 @@ QString Text(const QMargins& m) {
 
 int Half(int v) { return v / 2; }  // whole pixels, the quotient of integer division
 
+// Squared distance from a point to a rectangle (0 inside).
+qint64 Distance2(const QPoint& p, const QRect& r) {
+  const qint64 dx = std::max({r.x() - p.x(), 0, p.x() - (r.x() + r.width() - 1)});
+  const qint64 dy = std::max({r.y() - p.y(), 0, p.y() - (r.y() + r.height() - 1)});
+  return dx * dx + dy * dy;
+}
+
+// Whether every pixel of the rectangle is on a monitor: each cell of the
+// grid that the rectangles' edges cut it into is on one or on none.
+bool WhollyOn(const QRect& outer, const QVector<QRect>& monitors) {
+  QVector<int> xs = {outer.x(), outer.x() + outer.width()};
+  QVector<int> ys = {outer.y(), outer.y() + outer.height()};
+  for (const QRect& m : monitors) {
+    xs << m.x() << m.x() + m.width();
+    ys << m.y() << m.y() + m.height();
+  }
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  for (qsizetype i = 0; i + 1 < xs.size(); ++i) {
+    for (qsizetype j = 0; j + 1 < ys.size(); ++j) {
+      if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
+      const QPoint cell(xs[i], ys[j]);
+      if (!outer.contains(cell)) continue;
+      if (std::none_of(monitors.begin(), monitors.end(),
+                       [&](const QRect& m) { return m.contains(cell); })) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Where a window's outer rectangle belongs: centred on the area, and inside
-// the bounds as far as it fits.
-QPoint CentredOuterPosition(const QRect& area, QSize outer, const QRect& bounds = {}) {
+// the bounds as far as it fits; then, with monitors given, where it lies
+// wholly on them, else on the monitor nearest its centre, moved as little
+// as it takes.
+QPoint CentredOuterPosition(const QRect& area, QSize outer, const QRect& bounds = {},
+                            const QVector<QRect>& monitors = {}) {
   int x = area.x() + Half(area.width() - outer.width());
   int y = area.y() + Half(area.height() - outer.height());
   if (bounds.isValid()) {
     x = std::max(std::min(x, bounds.x() + bounds.width() - outer.width()), bounds.x());
     y = std::max(std::min(y, bounds.y() + bounds.height() - outer.height()), bounds.y());
   }
+  const QRect placed(QPoint(x, y), outer);
+  if (monitors.isEmpty() || WhollyOn(placed, monitors)) return {x, y};
+  const QRect nearest =
+      *std::min_element(monitors.begin(), monitors.end(), [&](const QRect& a, const QRect& b) {
+        return Distance2(placed.center(), a) < Distance2(placed.center(), b);
+      });
+  x = std::max(std::min(x, nearest.x() + nearest.width() - outer.width()), nearest.x());
+  y = std::max(std::min(y, nearest.y() + nearest.height() - outer.height()), nearest.y());
   return {x, y};
 }
 
@@ -142,6 +185,11 @@ class TestDesktopX11 : public QObject {
   void keypadDecimalKeyTypesTheSeparator();
   void refusedKeyShowsBalloon_data();
   void refusedKeyShowsBalloon();
+  void decorationsAndOffers_data();
+  void decorationsAndOffers();
+  void bigStatesUndone_data();
+  void bigStatesUndone();
+  void windowsOnMonitors();
 
  private:
   // Starts the program and waits for its main window, framed.
@@ -154,7 +202,11 @@ class TestDesktopX11 : public QObject {
   // must not have moved after it was mapped: a window the user sees jump
   // is not placed right even when it ends up in the right place.
   QString WaitCentred(const QString& what, xcb_window_t window, const QRect& area,
-                      const QRect& bounds = {});
+                      const QRect& bounds = {}, const QVector<QRect>& monitors = {});
+  // Starts the program and opens the window a row names: "main", "info"
+  // or "error" (the error dialog).
+  QString StartWith(KorvaneRun& run, const QString& window, xcb_window_t& main,
+                    xcb_window_t& target);
   QString Describe(xcb_window_t window);
   // A click on a control of the main window, by the probe's map of it.
   QString ClickControl(KorvaneRun& run, xcb_window_t main, const QString& name);
@@ -221,13 +273,13 @@ QString TestDesktopX11::Describe(xcb_window_t window) {
 }
 
 QString TestDesktopX11::WaitCentred(const QString& what, xcb_window_t window, const QRect& area,
-                                    const QRect& bounds) {
+                                    const QRect& bounds, const QVector<QRect>& monitors) {
   QPoint expected;
   std::optional<QRect> outer;
   const bool centred = PollUntil([&] {
     outer = x_->OuterRect(window);
     if (!outer) return false;
-    expected = CentredOuterPosition(area, outer->size(), bounds);
+    expected = CentredOuterPosition(area, outer->size(), bounds, monitors);
     return outer->topLeft() == expected;
   });
   QString report;
@@ -236,7 +288,9 @@ QString TestDesktopX11::WaitCentred(const QString& what, xcb_window_t window, co
                  .arg(what)
                  .arg(expected.x())
                  .arg(expected.y())
-                 .arg(Text(area), bounds.isValid() ? ", inside " + Text(bounds) : QString(),
+                 .arg(Text(area),
+                      (bounds.isValid() ? ", inside " + Text(bounds) : QString()) +
+                          (monitors.isEmpty() ? QString() : ", on the monitors"),
                       Describe(window));
   }
   if (const auto frame = x_->FrameOf(window)) {
@@ -808,6 +862,163 @@ void TestDesktopX11::pasteFromNoClipboardIntoField() {
   QVERIFY2(run.Running(), "the program ended: see its output below");
   QCOMPARE(after->captured(1), field);
   QCOMPARE(after->captured(2), before->captured(2));
+}
+
+QString TestDesktopX11::StartWith(KorvaneRun& run, const QString& window, xcb_window_t& main,
+                                  xcb_window_t& target) {
+  if (!StartMain(run, main)) return "the program did not start: see its output below";
+  target = main;
+  if (window == "info") return OpenInfo(run, main, target);
+  if (window == "error") return OpenErrorDialog(run, main, target);
+  return {};
+}
+
+void TestDesktopX11::decorationsAndOffers_data() {
+  QTest::addColumn<QString>("window");
+  QTest::newRow("main") << "main";
+  QTest::newRow("info") << "info";
+  QTest::newRow("error") << "error";
+}
+
+void TestDesktopX11::decorationsAndOffers() {
+  // Every window has the window manager's frame with a title bar. What it
+  // offers, as it lists it: never maximise or resize (the sizes are fixed);
+  // minimise on the main window only; close everywhere. Full screen is the
+  // window manager's to offer (xfwm4, fluxbox and openbox offer it to normal
+  // windows whatever their hints): bigStatesUndone covers it.
+  QFETCH(QString, window);
+  KorvaneRun run;
+  xcb_window_t main = 0, target = 0;
+  const QString why = StartWith(run, window, main, target);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QStringList faults;
+  const auto frame = x_->FrameExtents(target);
+  if (!frame || frame->top() <= frame->bottom()) {
+    faults << "no title bar: frame extents " + (frame ? Text(*frame) : QString("none"));
+  }
+  const QStringList allowed = x_->AtomList(target, "_NET_WM_ALLOWED_ACTIONS");
+  QStringList wrong;
+  for (const char* action :
+       {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"}) {
+    if (allowed.contains(action)) wrong << QStringLiteral("offers %1").arg(action);
+  }
+  if (!allowed.contains("_NET_WM_ACTION_CLOSE")) wrong << "does not offer close";
+  const bool minimise = allowed.contains("_NET_WM_ACTION_MINIMIZE");
+  if (window == "main" && !minimise) wrong << "does not offer minimise";
+  if (window != "main" && minimise) wrong << "offers minimise";
+  if (!wrong.isEmpty()) faults << wrong.join(", ") + " (" + allowed.join(' ') + ")";
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void TestDesktopX11::bigStatesUndone_data() {
+  QTest::addColumn<QString>("window");
+  QTest::addColumn<QString>("request");
+  for (const char* window : {"main", "info", "error"}) {
+    QTest::addRow("%s_maximise", window) << window << "maximise";
+    QTest::addRow("%s_full_screen", window) << window << "full_screen";
+  }
+}
+
+void TestDesktopX11::bigStatesUndone() {
+  // Whether the window manager refuses a maximise or full-screen request or
+  // grants it, the window is soon back at its fixed size and its place, in
+  // no big state, and the program goes on.
+  QFETCH(QString, window);
+  QFETCH(QString, request);
+  KorvaneRun run;
+  xcb_window_t main = 0, target = 0;
+  const QString why = StartWith(run, window, main, target);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  QVERIFY2(PollUntil([&] { return x_->InputFocus() == target; }),
+           "the window does not have the keyboard focus");
+  // Where it was placed; the placing itself is the centring tests' concern.
+  QVERIFY2(PollUntil([&] {
+             const auto outer = x_->OuterRect(target);
+             const QRect area = window == "info" ? *x_->OuterRect(main) : x_->RootRect();
+             return outer && outer->topLeft() ==
+                                 CentredOuterPosition(area, outer->size(),
+                                                      window == "error" ? x_->WorkArea() : QRect());
+           }),
+           qPrintable("not centred: " + Describe(target)));
+  const QRect before = *x_->ClientRect(target);
+  if (request == "maximise") {
+    x_->RequestState(target, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+  } else {
+    x_->RequestState(target, true, "_NET_WM_STATE_FULLSCREEN");
+  }
+  // Handled in order: once "above" is set, the request before it was judged.
+  x_->RequestState(target, true, "_NET_WM_STATE_ABOVE");
+  QVERIFY2(PollUntil([&] {
+             return x_->AtomList(target, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE");
+           }),
+           qPrintable("the window manager did not get to the marker request: " +
+                      x_->AtomList(target, "_NET_WM_STATE").join(' ')));
+  const QStringList big = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+                           "_NET_WM_STATE_FULLSCREEN"};
+  QStringList state;
+  std::optional<QRect> after;
+  const bool back = PollUntil(
+      [&] {
+        state = x_->AtomList(target, "_NET_WM_STATE");
+        after = x_->ClientRect(target);
+        const bool in_big = std::any_of(big.begin(), big.end(),
+                                        [&](const QString& s) { return state.contains(s); });
+        return !in_big && after == before;
+      },
+      3000);
+  QVERIFY2(back, qPrintable(
+                     QStringLiteral("client %1 before the request; 3 s after it: client "
+                                    "%2, state %3")
+                         .arg(Text(before), after ? Text(*after) : QString("?"), state.join(' '))));
+  QVERIFY2(run.Running(), "the program ended");
+}
+
+void TestDesktopX11::windowsOnMonitors() {
+  // Monitors whose spanned rectangle has holes (scripts/desktop-session
+  // --monitor): the main window centred on the spanned rectangle where it
+  // then lies wholly on the monitors, else moved onto the nearest; the error
+  // dialog centred on its monitor; the info window over the main window
+  // once that was dragged partly off the monitors, and still on them.
+  const QVector<QRect> monitors = x_->Monitors();
+  if (monitors.size() < 2) QSKIP("a single monitor: run in a session with --monitor layouts");
+  QStringList layout;
+  for (const QRect& m : monitors) layout << Text(m);
+  qInfo("monitors %s", qPrintable(layout.join(", ")));
+  KorvaneRun run;
+  xcb_window_t main = 0, dialog = 0, info = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  QString report = WaitCentred("main window", main, x_->RootRect(), {}, monitors);
+  QVERIFY2(report.isEmpty(), qPrintable(report));
+
+  const QRect main_outer = *x_->OuterRect(main);
+  const auto home = std::find_if(monitors.begin(), monitors.end(),
+                                 [&](const QRect& m) { return m.contains(main_outer.center()); });
+  QVERIFY2(home != monitors.end(), "the main window's centre is on no monitor");
+  QString why = OpenErrorDialog(run, main, dialog);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  report = WaitCentred("error dialog", dialog, *home, x_->WorkArea().intersected(*home), monitors);
+  QVERIFY2(report.isEmpty(), qPrintable(report));
+  QVERIFY2(PollUntil([&] { return x_->InputFocus() == dialog; }),
+           "the error dialog does not have the keyboard focus");
+  QCOMPARE(Xdotool({"key", "Return"}), QString());
+  QVERIFY2(WaitGone(dialog), "Enter did not close the error dialog");
+
+  // The user drags the main window so that its centre is on the right edge
+  // of its monitor, near the top.
+  const QPoint to(home->x() + home->width() - main_outer.width() / 2, home->y() + 40);
+  const QMargins frame = *x_->FrameExtents(main);
+  QCOMPARE(Xdotool({"windowmove", QString::number(main), QString::number(to.x() + frame.left()),
+                    QString::number(to.y() + frame.top())}),
+           QString());
+  QVERIFY2(PollUntil([&] { return x_->OuterRect(main)->topLeft() != main_outer.topLeft(); }),
+           qPrintable("the main window did not move: " + Describe(main)));
+  why = OpenInfo(run, main, info);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  report = WaitCentred("info window over " + Text(*x_->OuterRect(main)), info, *x_->OuterRect(main),
+                       {}, monitors);
+  QVERIFY2(report.isEmpty(), qPrintable(report));
+  QVERIFY2(WhollyOn(*x_->OuterRect(info), monitors),
+           qPrintable("the info window is not wholly on the monitors: " + Describe(info)));
 }
 
 QTEST_GUILESS_MAIN(TestDesktopX11)

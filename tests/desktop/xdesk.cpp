@@ -1,5 +1,8 @@
 #include "xdesk.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +86,23 @@ QRect XDesk::WorkArea() const {
   const uint32_t* a = &areas[4 * index];
   return {static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]),
           static_cast<int>(a[3])};
+}
+
+QVector<QRect> XDesk::Monitors() const {
+  // " 0: +*name 1920/508x1080/285+0+0  output"
+  QProcess xrandr;
+  xrandr.start("xrandr", {"--listmonitors"});
+  QVector<QRect> monitors;
+  if (!xrandr.waitForFinished(10000)) return monitors;
+  static const QRegularExpression line(R"(^\s*\d+: \S+ (\d+)/\d+x(\d+)/\d+\+(-?\d+)\+(-?\d+))");
+  for (const QString& text : QString::fromUtf8(xrandr.readAllStandardOutput()).split('\n')) {
+    const QRegularExpressionMatch m = line.match(text);
+    if (m.hasMatch()) {
+      monitors << QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                        m.captured(2).toInt());
+    }
+  }
+  return monitors;
 }
 
 std::optional<QString> XDesk::Resource(const QString& name) const {

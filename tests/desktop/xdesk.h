@@ -41,6 +41,8 @@ class XDesk {
   QRect RootRect() const;
   // _NET_WORKAREA of the current desktop, or the root when there is none.
   QRect WorkArea() const;
+  // The monitors, as xrandr lists them (RandR 1.5: --setmonitor).
+  QVector<QRect> Monitors() const;
   // The value of a resource in RESOURCE_MANAGER (what xrdb -merge set).
   std::optional<QString> Resource(const QString& name) const;
 

@@ -2,10 +2,14 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegion>
+#include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 
 #include "ui/platform/x11frame.h"
 
@@ -18,12 +22,29 @@ bool IsFrame(const QMargins& m) {
   return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
 }
 
+// The monitors of the desktop the window is on (a single screen's when the
+// platform reports no others).
+QList<QRect> Monitors(const QWidget& window) {
+  QList<QRect> monitors;
+  const QScreen* screen = window.screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return monitors;
+  for (const QScreen* sibling : screen->virtualSiblings()) monitors << sibling->geometry();
+  return monitors;
+}
+
+bool HasFixedSize(const QWidget& w) { return w.minimumSize() == w.maximumSize(); }
+
+void KeepHome(QWidget& window, const QRect& client);
+
 // setGeometry() places the client area whatever Qt knows of the frame;
 // move() would place the frame by margins that are none or stale before the
 // window is mapped.
 void Place(QWidget& window, const QRect& area, const QRect& bounds, const QMargins& frame) {
-  window.setGeometry(
-      QRect(CentredClientPosition(area, window.size(), frame, bounds), window.size()));
+  const QRect client(CentredClientPosition(area, window.size(), frame, bounds, Monitors(window)),
+                     window.size());
+  window.setGeometry(client);
+  KeepHome(window, client);
 }
 
 // Set on a window whose frame was asked for before it was shown.
@@ -37,7 +58,10 @@ QMargins ExpectedFrame(QWidget& window) {
     const bool asked = window.property(kFrameAsked).toBool() || SendX11FrameRequest(window.winId());
     window.setProperty(kFrameAsked, false);
     QMargins device;
-    if (asked && AwaitX11FrameExtents(window.winId(), device, 200)) {
+    // The answer is in within milliseconds, but a window manager on a busy
+    // machine has taken over 200 ms, and a window placed by a guess jumps
+    // once it is framed (openbox at 144 PPI: 13 px, half its title bar).
+    if (asked && AwaitX11FrameExtents(window.winId(), device, 600)) {
       const qreal ratio = handle->devicePixelRatio();
       return {qRound(device.left() / ratio), qRound(device.top() / ratio),
               qRound(device.right() / ratio), qRound(device.bottom() / ratio)};
@@ -100,10 +124,138 @@ class TFrameCorrection : public QObject {
   bool armed_ = false;
 };
 
+constexpr Qt::WindowStates kBigStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// X11 window managers may maximise a fixed-size window or make it full
+// screen whatever its size hints say (fluxbox maximises it; xfwm4, fluxbox
+// and openbox make it full screen), and undoing that is left to the client.
+// The window asks to be normal again at once and goes back to its size and
+// its place: where it was put or, after the user moved it, where it was
+// left. Nothing else of what the window manager does is undone.
+class TX11SizeKeeper : public QObject {
+ public:
+  explicit TX11SizeKeeper(QWidget& window) : QObject(&window), window_(window) {
+    window.installEventFilter(this);
+  }
+
+  static TX11SizeKeeper* Of(QWidget& window) {
+    for (QObject* child : window.children()) {
+      if (auto* keeper = dynamic_cast<TX11SizeKeeper*>(child)) return keeper;
+    }
+    return new TX11SizeKeeper(window);
+  }
+
+  void Home(const QRect& client) {
+    home_ = client;
+    corrections_ = 0;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &window_) return false;
+    switch (event->type()) {
+      case QEvent::WindowStateChange:
+      case QEvent::Move:
+      case QEvent::Resize:
+        // Looked at once the events of this batch are in: the window
+        // manager's new state and its new geometry come as separate events.
+        if (!check_pending_) {
+          check_pending_ = true;
+          QTimer::singleShot(0, this, [this] { Check(); });
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // Enough for a window manager that takes a few steps to give the place
+  // back; never a fight with one that insists.
+  static constexpr int kMaxCorrections = 8;
+
+  void Check() {
+    check_pending_ = false;
+    if (!window_.isVisible() || !HasFixedSize(window_) || !home_.isValid()) return;
+    const Qt::WindowStates state = window_.windowState();
+    if ((state & kBigStates) != 0) {
+      returning_ = true;
+      corrections_ = 0;
+      window_.setWindowState(state & ~kBigStates);
+      return;
+    }
+    if ((state & Qt::WindowMinimized) != 0) return;
+    const QRect now = window_.geometry();
+    if (returning_) {
+      // Back from a big state: until the window manager has it at its
+      // size and place again.
+      if (now == home_) {
+        returning_ = false;
+      } else if (corrections_ < kMaxCorrections) {
+        ++corrections_;
+        window_.setGeometry(home_);
+      }
+      return;
+    }
+    // Moved at its own size while normal: by the user, or by the window
+    // manager keeping it on its desktop. It belongs there now.
+    if (now.size() == window_.minimumSize() && !X11InBigState(window_.winId())) home_ = now;
+  }
+
+  QWidget& window_;
+  QRect home_;
+  int corrections_ = 0;
+  bool returning_ = false;
+  bool check_pending_ = false;
+};
+
+void KeepHome(QWidget& window, const QRect& client) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  TX11SizeKeeper::Of(window)->Home(client);
+}
+
+// Squared distance from a point to the nearest pixel of a rectangle; 0
+// inside it. 64-bit: screen coordinates squared do not fit in an int.
+long long DistanceSquared(const QPoint& p, const QRect& r) {
+  const long long dx = p.x() < r.left()    ? r.left() - p.x()
+                       : p.x() > r.right() ? p.x() - r.right()
+                                           : 0;
+  const long long dy = p.y() < r.top()      ? r.top() - p.y()
+                       : p.y() > r.bottom() ? p.y() - r.bottom()
+                                            : 0;
+  return dx * dx + dy * dy;
+}
+
+// Inside as far as it fits along one axis; one longer than the range keeps
+// its start inside it.
+int Within(int start, int length, int first, int last) {
+  return std::max(std::min(start, last + 1 - length), first);
+}
+
 }  // namespace
 
+QRect OntoMonitors(const QRect& outer, const QList<QRect>& monitors) {
+  if (monitors.isEmpty()) return outer;
+  QRegion uncovered(outer);
+  for (const QRect& monitor : monitors) uncovered -= QRegion(monitor);
+  if (uncovered.isEmpty()) return outer;
+  const QPoint centre = outer.center();
+  const QRect* nearest = &monitors.front();
+  long long best = std::numeric_limits<long long>::max();
+  for (const QRect& monitor : monitors) {
+    if (const long long d = DistanceSquared(centre, monitor); d < best) {
+      best = d;
+      nearest = &monitor;
+    }
+  }
+  return QRect(QPoint(Within(outer.left(), outer.width(), nearest->left(), nearest->right()),
+                      Within(outer.top(), outer.height(), nearest->top(), nearest->bottom())),
+               outer.size());
+}
+
 QPoint CentredClientPosition(const QRect& area, const QSize& client, const QMargins& frame,
-                             const QRect& bounds) {
+                             const QRect& bounds, const QList<QRect>& monitors) {
   const int outer_width = client.width() + frame.left() + frame.right();
   const int outer_height = client.height() + frame.top() + frame.bottom();
   // Half the difference in whole pixels, as integer division gives it: a
@@ -113,10 +265,23 @@ QPoint CentredClientPosition(const QRect& area, const QSize& client, const QMarg
   if (bounds.isValid()) {
     // Inside as far as it fits; a window larger than the bounds keeps its
     // top left corner, title bar and all, inside them.
-    left = std::max(std::min(left, bounds.right() + 1 - outer_width), bounds.left());
-    top = std::max(std::min(top, bounds.bottom() + 1 - outer_height), bounds.top());
+    left = Within(left, outer_width, bounds.left(), bounds.right());
+    top = Within(top, outer_height, bounds.top(), bounds.bottom());
   }
-  return {left + frame.left(), top + frame.top()};
+  const QRect outer = OntoMonitors(QRect(left, top, outer_width, outer_height), monitors);
+  return {outer.left() + frame.left(), outer.top() + frame.top()};
+}
+
+QRect OuterGeometry(const QWidget& window) {
+  QMargins device;
+  const QWindow* handle = window.windowHandle();
+  if (handle == nullptr || !window.isVisible() || !ReadX11FrameExtents(window.winId(), device)) {
+    return window.frameGeometry();
+  }
+  const qreal ratio = handle->devicePixelRatio();
+  return window.geometry().marginsAdded(
+      QMargins(qRound(device.left() / ratio), qRound(device.top() / ratio),
+               qRound(device.right() / ratio), qRound(device.bottom() / ratio)));
 }
 
 void AskForFrameEarly(QWidget& window) {
@@ -127,6 +292,10 @@ void AskForFrameEarly(QWidget& window) {
 void CentreOnShow(QWidget& window, const QShowEvent& event, const QRect& area,
                   const QRect& bounds) {
   if (event.spontaneous() || !window.isWindow()) return;
+  if (window.windowType() != Qt::Window &&
+      !window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint)) {
+    OfferOnlyCloseOnX11(window.winId());
+  }
   const QMargins frame = ExpectedFrame(window);
   Place(window, area, bounds, frame);
   TFrameCorrection::Of(window)->Arm(area, bounds, frame);
