@@ -33,17 +33,7 @@ TIMEOUT = 20.0
 # An utterance can span lines (a message of several).
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*[\[{]", re.S)
 
-failures = []
-passed = 0
-
-
-def check(condition, what):
-    global passed
-    print(("PASS " if condition else "FAIL ") + what)
-    if condition:
-        passed += 1
-    else:
-        failures.append(what)
+from checks import check, finish  # noqa: E402
 
 
 def run_orca(debug_file, prefs_dir):
@@ -274,8 +264,7 @@ def main():
             program.wait(timeout=10)
             orca.stop()
         check_noise(session, orca.text())
-    print(f"{passed} passed, {len(failures)} failed")
-    sys.exit(1 if failures else 0)
+    finish()
 
 
 if __name__ == "__main__":

@@ -25,17 +25,7 @@ TIMEOUT = 20.0
 # libatspi 2.46 marks get_*_iface deprecated; it is what Debian 12 has.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
-failures = []
-passed = 0
-
-
-def check(condition, what):
-    global passed
-    print(("PASS " if condition else "FAIL ") + what)
-    if condition:
-        passed += 1
-    else:
-        failures.append(what)
+from checks import check, finish  # noqa: E402
 
 
 def pump(predicate, timeout, what):
@@ -278,8 +268,7 @@ def main():
     finally:
         process.terminate()
         process.wait(timeout=10)
-    print(f"{passed} passed, {len(failures)} failed")
-    sys.exit(1 if failures else 0)
+    finish()
 
 
 if __name__ == "__main__":
