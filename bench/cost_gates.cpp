@@ -15,6 +15,9 @@
 //   rest          a focused field holding N characters, once its cursor
 //                 rests: no timer event and no wake-up of the main thread
 //                 for rest-seconds
+//   dipole        a keystroke in "Dipole at", which filters the key, works
+//                 the length out and writes it, against the same keystroke
+//                 in a field that runs no calculation
 //
 //   cost_gates [--chars N] [--rounds R] [--rest-seconds S] [--only NAME]
 //
@@ -187,6 +190,35 @@ void GateKeystroke(const Options& o) {
          r.ratio, 30, Ms("ten keystrokes", r.cost_ms) + ", " + Ms("shorter", r.yardstick_ms));
 }
 
+void GateDipole(const Options& o) {
+  ShownWindow shown;
+  auto type_into = [](korvane::TLabeledEdit* field) {
+    return [field] {
+      for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(field, i % 2 == 0 ? Qt::Key_1 : Qt::Key_Backspace);
+        field->repaint();
+      }
+    };
+  };
+  auto focus = [](korvane::TLabeledEdit* field) {
+    return [field] {
+      field->setFocus();
+      field->end(false);
+    };
+  };
+  korvane::TLabeledEdit* dipole = shown.window.leDipoleFrq;
+  korvane::TLabeledEdit* plain = shown.window.leFreq;
+  const QString length = shown.window.leDipoleLen->text();
+  const Rounds r =
+      Alternate(o.rounds, focus(dipole), type_into(dipole), focus(plain), type_into(plain));
+  if (shown.window.leDipoleLen->text() != length) {
+    std::printf("dipole: the length was not worked out again\n");
+    ++g_failed;
+  }
+  Report("dipole", "a keystroke in \"Dipole at\", against one that works nothing out", r.ratio, 3,
+         Ms("ten keystrokes", r.cost_ms) + ", " + Ms("plain", r.yardstick_ms));
+}
+
 void GateErrorDialog(const Options& o) {
   ShownWindow shown;
   const QString text = Digits(o.chars);
@@ -274,7 +306,7 @@ bool TakeOptions(int argc, char** argv, Options& o) {
     } else {
       std::fprintf(stderr,
                    "usage: %s [--chars N] [--rounds R] [--rest-seconds S] "
-                   "[--only paste|keystroke|error-dialog|rest]\n",
+                   "[--only paste|keystroke|error-dialog|rest|dipole]\n",
                    argv[0]);
       return false;
     }
@@ -295,7 +327,8 @@ int main(int argc, char** argv) {
       {"paste", GatePaste},
       {"keystroke", GateKeystroke},
       {"error-dialog", GateErrorDialog},
-      {"rest", GateRest}};
+      {"rest", GateRest},
+      {"dipole", GateDipole}};
   for (const auto& [name, gate] : gates) {
     if (options.only.empty() || options.only == name) gate(options);
   }
