@@ -527,7 +527,7 @@ void TestFrmMain::announcementsSaidOnceInOrder() {
   korvane::TAnnouncer& announcer = korvane::TAnnouncer::Of(*frmMain);
   for (const QString& part : parts) announcer.Say(part);
   QCOMPARE(announcer.Message(), QString());  // not before the event loop
-  QTRY_COMPARE(announcer.Message(), message);
+  KORVANE_TRY_COMPARE(announcer.Message(), message);
 }
 
 // The announcer is an invisible notification in an invisible status bar,
@@ -548,7 +548,8 @@ void TestFrmMain::announcerIsHiddenStatusBarNotification() {
   QCOMPARE(notification->role(), QAccessible::Notification);
   QCOMPARE(notification->parent()->object(), bar->object());
   QCOMPARE(bar->indexOfChild(notification), 0);
-  QTRY_COMPARE(notification->text(QAccessible::Name), QString("Distance, multiband 76.1 mm"));
+  KORVANE_TRY_COMPARE(notification->text(QAccessible::Name),
+                      QString("Distance, multiband 76.1 mm"));
   const QRect screen_rect(frmMain->mapToGlobal(QPoint(0, 0)), frmMain->size());
   for (QAccessibleInterface* hidden : {bar, notification}) {
     QVERIFY(hidden->state().invisible);

@@ -708,7 +708,7 @@ void TestLongInput::bigInsertIsOneStepOfLongMode() {
     edit.show();
     QVERIFY(QTest::qWaitForWindowActive(&edit));
     edit.setFocus();
-    QTRY_VERIFY(edit.hasFocus());
+    KORVANE_TRY_VERIFY(edit.hasFocus());
   }
   const LaidOutWhole laid_out(edit);
   int at = 1;  // where the text goes in
@@ -857,11 +857,11 @@ void TestLongInput::cursorsRestWhenIdle() {
   window.show();
   QVERIFY(QTest::qWaitForWindowActive(&window));
   focused->setFocus();
-  QTRY_VERIFY(focused->hasFocus());
+  KORVANE_TRY_VERIFY(focused->hasFocus());
   const QImage cursor_shown = focused->grab().toImage();
   korvane::SetCursorRestDelay(50);
   QVERIFY(RunningTimers(window) > 0);  // blinking
-  QTRY_VERIFY(korvane::CursorsResting());
+  KORVANE_TRY_VERIFY(korvane::CursorsResting());
   QCOMPARE(RunningTimers(window), 0);
   QCOMPARE(focused->grab().toImage(), cursor_shown);
   if (wake == "key") {
@@ -870,7 +870,7 @@ void TestLongInput::cursorsRestWhenIdle() {
     QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(5, 5));
   } else {
     other->setFocus();
-    QTRY_VERIFY(other->hasFocus());
+    KORVANE_TRY_VERIFY(other->hasFocus());
   }
   QVERIFY(!korvane::CursorsResting());
   QVERIFY(RunningTimers(window) > 0);
