@@ -75,12 +75,22 @@ Function WaylandFunction(const char* name) {
 }  // namespace
 
 // Qt's Wayland plugin opens its connection through this; the probe keeps it
-// to make round trips of its own.
+// to make round trips of its own. The program opens a short connection of
+// its own too, to ask what the compositor offers: the probe keeps the one
+// that stays open.
 extern "C" __attribute__((visibility("default"))) wl_display* wl_display_connect(const char* name) {
   using Connect = wl_display* (*)(const char*);
   static const auto real = WaylandFunction<Connect>("wl_display_connect");
-  g_display = real != nullptr ? real(name) : nullptr;
-  return g_display;
+  wl_display* display = real != nullptr ? real(name) : nullptr;
+  if (g_display == nullptr) g_display = display;
+  return display;
+}
+
+extern "C" __attribute__((visibility("default"))) void wl_display_disconnect(wl_display* display) {
+  using Disconnect = void (*)(wl_display*);
+  static const auto real = WaylandFunction<Disconnect>("wl_display_disconnect");
+  if (display == g_display) g_display = nullptr;
+  if (real != nullptr) real(display);
 }
 
 namespace {
