@@ -33,8 +33,9 @@ test: deps build
 
 # The desktop tier: the real program under Xvfb with openbox (at 96, 120, 144
 # and 192 PPI, and over the accessibility bus), with xfwm4 and fluxbox, on
-# layouts of several monitors, and under weston's headless Wayland, each in
-# a private session (scripts/desktop-session). Built in a
+# layouts of several monitors, and under Wayland (weston's headless backend,
+# KWin's virtual one, mutter's headless one), each in a private session
+# (scripts/desktop-session). Built in a
 # directory of its own, so that `make build` and `make test` stay as they are.
 test-desktop: deps
 	./scripts/install-deps --dev

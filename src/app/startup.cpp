@@ -44,7 +44,7 @@ int RunKorvane(int argc, char** argv) {
       QApplication::exec();
     }
   }
-  return 0;
+  return EndOnWayland(0);
 }
 
 }  // namespace korvane

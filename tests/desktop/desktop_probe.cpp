@@ -12,6 +12,12 @@
 // KORVANE_DESKTOP_PROBE set to a drive it also acts, for Wayland, where no
 // outside input reaches a headless compositor:
 //   exit      wait for the main window, press Exit
+//   hold      open the main window, the info window and the error dialog
+//             in turn; with each one shown report
+//               ready NAME WxH [OWN TITLE BAR BUTTONS] TITLE
+//             and wait for a line on standard input before going on (the
+//             test looks at the window from the compositor's side meanwhile);
+//             then answer the dialogs and press Exit
 //   maximise[:NAME,...]
 //             open the main window, the info window and the error dialog
 //             in turn; ask the compositor to maximise each one named (all
@@ -32,9 +38,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -57,6 +65,8 @@ struct wl_interface {
 namespace {
 
 wl_display* g_display = nullptr;
+// Whether any window has had the keyboard (the compositor has one to give).
+bool g_keyboard_seen = false;
 
 void* WaylandSymbol(const char* name) {
   static void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
@@ -75,12 +85,22 @@ Function WaylandFunction(const char* name) {
 }  // namespace
 
 // Qt's Wayland plugin opens its connection through this; the probe keeps it
-// to make round trips of its own.
+// to make round trips of its own. The program opens a short connection of
+// its own too, to ask what the compositor offers: the probe keeps the one
+// that stays open.
 extern "C" __attribute__((visibility("default"))) wl_display* wl_display_connect(const char* name) {
   using Connect = wl_display* (*)(const char*);
   static const auto real = WaylandFunction<Connect>("wl_display_connect");
-  g_display = real != nullptr ? real(name) : nullptr;
-  return g_display;
+  wl_display* display = real != nullptr ? real(name) : nullptr;
+  if (g_display == nullptr) g_display = display;
+  return display;
+}
+
+extern "C" __attribute__((visibility("default"))) void wl_display_disconnect(wl_display* display) {
+  using Disconnect = void (*)(wl_display*);
+  static const auto real = WaylandFunction<Disconnect>("wl_display_disconnect");
+  if (display == g_display) g_display = nullptr;
+  if (real != nullptr) real(display);
 }
 
 namespace {
@@ -154,6 +174,9 @@ class Watcher : public QObject {
   explicit Watcher(QObject* parent) : QObject(parent) {
     connect(qApp, &QApplication::focusChanged, this,
             [](QWidget*, QWidget* now) { Say("focus " + NameOf(now)); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [](QWindow* window) {
+      if (window != nullptr) g_keyboard_seen = true;
+    });
   }
 
  protected:
@@ -287,6 +310,16 @@ void AddWaitExposed(Script& script, const QString& name, const std::function<QWi
     QWidget* w = find();
     return w != nullptr && w->windowHandle() != nullptr && w->windowHandle()->isExposed();
   });
+  // A compositor with a keyboard (KWin, mutter) gives each new window the
+  // keyboard, which a person's first click or key needs: there the probe
+  // acts on a window only once it has it. (Qt 6.4 crashes when the keyboard
+  // reaches a window already closed and a window then asks to be activated;
+  // nobody closes a window that fast.)
+  script.Add("active " + name, [find] {
+    QWidget* w = find();
+    return !g_keyboard_seen ||
+           (w != nullptr && QGuiApplication::focusWindow() == w->windowHandle());
+  });
   script.Add("round trip", [] {
     RoundTrip();
     return true;
@@ -310,8 +343,10 @@ void AddMaximise(Script& script, const QString& name, const std::function<QWidge
             .arg(when, name, SizeText(w->size()), StatesText(w->windowHandle()->windowStates()),
                  SizeText(w->windowHandle()->size())));
   };
-  script.Add("before " + name, [report] {
+  auto size_before = std::make_shared<QSize>();
+  script.Add("before " + name, [report, find, size_before] {
     report("before");
+    *size_before = find()->size();
     return true;
   });
   script.Add("maximise " + name, [find] {
@@ -319,10 +354,16 @@ void AddMaximise(Script& script, const QString& name, const std::function<QWidge
     window->setWindowStates(window->windowStates() | Qt::WindowMaximized);
     return true;
   });
+  // At least five turns; then, while the window is not back at its size
+  // and state, up to two seconds more: a compositor may answer in steps.
   auto turns = std::make_shared<int>(0);
-  script.Add("settle " + name, [turns] {
+  script.Add("settle " + name, [turns, find, size_before] {
     RoundTrip();
-    return ++*turns >= 5;
+    if (++*turns < 5) return false;
+    QWidget* w = find();
+    const bool back = w == nullptr || (w->size() == *size_before && w->windowHandle() != nullptr &&
+                                       w->windowHandle()->windowStates() == Qt::WindowNoState);
+    return back || *turns >= 200;
   });
   script.Add("after " + name, [report] {
     report("after");
@@ -336,15 +377,64 @@ void AddMaximise(Script& script, const QString& name, const std::function<QWidge
   });
 }
 
+// Lines read from standard input so far, and taken by the steps.
+int g_lines_read = 0;
+int g_lines_taken = 0;
+
+void ReadInputLines() {
+  auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+    char buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      notifier->setEnabled(false);
+      return;
+    }
+    g_lines_read += static_cast<int>(std::count(buffer, buffer + n, '\n'));
+  });
+}
+
+// Reports the shown window and waits for the test to let it go on.
+void AddHold(Script& script, const QString& name, const std::function<QWidget*()>& find) {
+  script.Add("ready " + name, [find, name] {
+    QWidget* w = find();
+    if (w == nullptr) return false;
+    // The buttons of the window's own title bar, where it draws one.
+    QStringList bar;
+    for (const QWidget* button : w->findChildren<QWidget*>(QRegularExpression("^TitleBar.+"))) {
+      if (button->objectName() != QLatin1String("TitleBarTitle")) bar << button->objectName();
+    }
+    bar.sort();
+    Say(QStringLiteral("ready %1 %2 [%3] %4")
+            .arg(name, SizeText(w->size()), bar.join(','), w->windowTitle()));
+    return true;
+  });
+  script.Add("a line on standard input", [] {
+    if (g_lines_taken >= g_lines_read) return false;
+    ++g_lines_taken;
+    return true;
+  });
+}
+
 void StartDrive(const QString& drive) {
   const QStringList targets = drive.section(':', 1).split(',', Qt::SkipEmptyParts);
   auto* script = new Script(qApp);
   const auto main = [] { return TopLevel("frmMain"); };
   const auto info = [] { return TopLevel("frmInfo"); };
   const auto error = [] { return ModalNamed("ErrorDialog"); };
+  const bool hold = drive == "hold";
+  if (hold) ReadInputLines();
+  const auto at = [&script, &targets, hold](const QString& name,
+                                            const std::function<QWidget*()>& find) {
+    if (hold) {
+      AddHold(*script, name, find);
+    } else {
+      AddMaximise(*script, name, find, targets);
+    }
+  };
   AddWaitExposed(*script, "frmMain", main);
-  if (drive.startsWith("maximise")) {
-    AddMaximise(*script, "frmMain", main, targets);
+  if (drive.startsWith("maximise") || hold) {
+    at("frmMain", main);
     // Each dialog runs its own event loop; it is opened from a timer so the
     // script's ticks go on inside it.
     script->Add("open frmInfo", [main] {
@@ -352,7 +442,7 @@ void StartDrive(const QString& drive) {
       return true;
     });
     AddWaitExposed(*script, "frmInfo", info);
-    AddMaximise(*script, "frmInfo", info, targets);
+    at("frmInfo", info);
     script->Add("close frmInfo", [info] {
       if (QWidget* w = info()) w->close();
       return info() == nullptr;
@@ -364,7 +454,7 @@ void StartDrive(const QString& drive) {
       return true;
     });
     AddWaitExposed(*script, "ErrorDialog", error);
-    AddMaximise(*script, "ErrorDialog", error, targets);
+    at("ErrorDialog", error);
     script->Add("answer ErrorDialog", [error] {
       if (QWidget* w = error()) Press(w, "OK");
       return error() == nullptr;
@@ -402,7 +492,7 @@ void StartProbe() {
   ReportCrashes();
   qApp->installEventFilter(new Watcher(qApp));
   const QString drive = qEnvironmentVariable("KORVANE_DESKTOP_PROBE");
-  if (drive == "exit" || drive.startsWith("maximise")) StartDrive(drive);
+  if (drive == "exit" || drive == "hold" || drive.startsWith("maximise")) StartDrive(drive);
 }
 
 }  // namespace

@@ -92,6 +92,11 @@ std::optional<QRect> KorvaneRun::Control(const QString& name) {
   return std::nullopt;
 }
 
+void KorvaneRun::Send(const QString& line) {
+  process_.write((line + '\n').toUtf8());
+  process_.waitForBytesWritten(1000);
+}
+
 bool KorvaneRun::WaitForEnd(int timeout_ms) {
   const bool ended =
       PollUntil([this] { return process_.state() == QProcess::NotRunning; }, timeout_ms);

@@ -38,6 +38,9 @@ class KorvaneRun {
   // A control of the main window, in its client area (from the probe).
   std::optional<QRect> Control(const QString& name);
 
+  // Writes a line to the program's standard input (the probe's "hold").
+  void Send(const QString& line);
+
   // Waits for the program to end by itself.
   bool WaitForEnd(int timeout_ms = 10000);
   QProcess::ExitStatus ExitStatus() const { return process_.exitStatus(); }

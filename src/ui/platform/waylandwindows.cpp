@@ -1,6 +1,11 @@
 #include "ui/platform/waylandwindows.h"
 
+#include <wayland-client.h>
+
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +16,11 @@
 #include <QToolButton>
 #include <QWidget>
 #include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "ui/platform/scaling.h"
 
@@ -19,21 +29,86 @@ namespace {
 
 constexpr Qt::WindowStates kBigStates = Qt::WindowMaximized | Qt::WindowFullScreen;
 constexpr int kTitleBarDesignHeight = 35;  // at 120 PPI, like every design value
+// How long a close or the end waits at most for a window's frame to be
+// presented; a compositor that shows the window presents it within a frame.
+constexpr int kFrameWaitMs = 2000;
+// The state the compositor last configured, kept on the QWindow: the
+// widget's and the QWindow's own state change as soon as the program asks,
+// before the compositor agrees.
+constexpr char kConfiguredBig[] = "korvaneConfiguredBig";
+// Set while the window waits to be taken back to normal.
+constexpr char kRestoreAsked[] = "korvaneRestoreAsked";
 
 bool HasFixedSize(const QWidget& w) { return w.minimumSize() == w.maximumSize(); }
 
-// One filter for every fixed-size top-level. The widget keeps its fixed
-// size, which layouts and resize() honour, but its QWindow's maximum is
-// lifted, so that Qt obeys a maximised configure instead of clamping it. The
-// window goes back to normal after its first frame in that state (the
-// compositor sends the restoring configure only for a committed state); any
-// other size while normal snaps back to the fixed size.
-class TFixedSizeKeeper : public QObject {
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// Whether the compositor draws title bars for the windows that ask for them
+// (it offers zxdg_decoration_manager_v1). Asked once, over a connection of
+// its own: Qt's connection is not reachable through public interfaces.
+bool CompositorDrawsTitleBars() {
+  static const bool offered = [] {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return false;
+    bool found = false;
+    static const wl_registry_listener listener = {
+        [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+          if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
+            *static_cast<bool*>(data) = true;
+          }
+        },
+        [](void*, wl_registry*, uint32_t) {}};
+    wl_registry* registry = wl_display_get_registry(display);
+    if (registry != nullptr) {
+      wl_registry_add_listener(registry, &listener, &found);
+      if (wl_display_roundtrip(display) < 0) found = false;
+      wl_registry_destroy(registry);
+    }
+    wl_display_disconnect(display);
+    return found;
+  }();
+  return offered;
+}
+
+bool ConfiguredBig(const QWindow& window) { return window.property(kConfiguredBig).toBool(); }
+
+// One filter for every top-level window on Wayland.
+//
+// Fixed size. A compositor that draws the title bars is told the fixed size
+// as both minimum and maximum size, so that it offers no maximise and no
+// resize and a tiling compositor floats the window. Where the program draws
+// its own bar, the QWindow's maximum is lifted instead (the widget keeps its
+// fixed size, which layouts and resize() honour): that compositor may still
+// configure a maximised state, which xdg-shell asks to be obeyed exactly, and
+// Qt would clamp it to the maximum. Either way a maximised or full-screen
+// state goes back to normal after its first frame (the compositor sends the
+// restoring configure only for a committed state). The window snaps back to
+// its fixed size only while the compositor's configured state is normal, and
+// only when Qt reports that state, in order: a zero timer could run after Qt
+// has acknowledged a maximised configure but before it reports it.
+//
+// Frames in flight. Qt 6.4 hands a window's frame callback to a thread of
+// its own, which destroys the callback without the lock with which the
+// main thread destroys it when the window is hidden or deleted: a window
+// torn down while its last frame is being presented aborts the program
+// (wl_proxy_unref), crashes it or hangs it. So a window closes, and at the
+// end every window is hidden, only once the compositor has presented its
+// last frame: Qt delivers an update request only after that frame callback.
+// Closes that come without a close event (a menu, a drop-down list, a tool
+// tip) are not covered.
+class TWaylandWindowKeeper : public QObject {
  public:
-  using QObject::QObject;
+  TWaylandWindowKeeper(QObject* parent, bool lift_maximum)
+      : QObject(parent), lift_maximum_(lift_maximum) {
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { HideWhenPresented(); });
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched->isWindowType()) {
+      WindowEvent(*static_cast<QWindow*>(watched), *event);
+      return false;
+    }
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
@@ -41,14 +116,17 @@ class TFixedSizeKeeper : public QObject {
         RestoreAfterFrame(*widget->window());
         break;
       case QEvent::Show:
-      case QEvent::Resize:
         // A message box fixes its size in its own showEvent, after this.
-        if (widget->isWindow()) QTimer::singleShot(0, widget, [widget] { KeepFixed(*widget); });
-        break;
-      case QEvent::WindowStateChange:
-        if (widget->isWindow() && HasFixedSize(*widget)) {
-          restore_pending_ = (widget->windowState() & kBigStates) != 0 ? widget : nullptr;
+        if (widget->isWindow() && lift_maximum_) {
+          LiftMaximum(*widget);
+          QTimer::singleShot(0, widget, [widget] { LiftMaximum(*widget); });
         }
+        break;
+      case QEvent::Resize:
+        if (widget->isWindow() && event->spontaneous()) SnapBack(*widget);
+        break;
+      case QEvent::Close:
+        if (widget->isWindow()) return DeferClose(*widget, *event);
         break;
       default:
         break;
@@ -57,26 +135,162 @@ class TFixedSizeKeeper : public QObject {
   }
 
  private:
-  static void KeepFixed(QWidget& w) {
+  void WindowEvent(QWindow& window, QEvent& event) {
+    switch (event.type()) {
+      case QEvent::WindowStateChange:
+        if (event.spontaneous()) {
+          const bool big = (window.windowStates() & kBigStates) != 0;
+          window.setProperty(kConfiguredBig, big);
+          if (QWidget* widget = WidgetOf(window)) {
+            SnapBack(*widget);
+            // A state that leaves the size as it was (a maximum Qt clamps
+            // to) paints nothing by itself: the frame that commits the
+            // state, after which it is undone.
+            if (big && HasFixedSize(*widget)) widget->update();
+          }
+        }
+        break;
+      case QEvent::UpdateRequest:
+        Presented(&window);
+        break;
+      case QEvent::Expose:
+        // A window the compositor no longer shows gets no frame presented.
+        if (!window.isExposed()) Presented(&window);
+        break;
+      default:
+        break;
+    }
+  }
+
+  static QWidget* WidgetOf(const QWindow& window) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->windowHandle() == &window) return w;
+    }
+    return nullptr;
+  }
+
+  static void LiftMaximum(QWidget& w) {
     if (!HasFixedSize(w)) return;
     if (QWindow* handle = w.windowHandle()) {
       const QSize unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
       if (handle->maximumSize() != unlimited) handle->setMaximumSize(unlimited);
     }
-    if ((w.windowState() & kBigStates) == 0 && w.size() != w.minimumSize()) {
-      w.resize(w.minimumSize());
-    }
   }
 
+  static void SnapBack(QWidget& w) {
+    QWindow* handle = w.windowHandle();
+    if (handle == nullptr || !HasFixedSize(w) || ConfiguredBig(*handle)) return;
+    if (w.size() != w.minimumSize()) w.resize(w.minimumSize());
+  }
+
+  // The state is undone once the compositor has presented a frame in it,
+  // so that it has seen the state committed.
   void RestoreAfterFrame(QWidget& top) {
-    if (restore_pending_ != &top) return;
-    restore_pending_ = nullptr;
-    if ((top.windowState() & kBigStates) == 0) return;
-    // The frame being painted is committed before this zero timer runs.
-    QTimer::singleShot(0, &top, [&top] { top.setWindowState(top.windowState() & ~kBigStates); });
+    QWindow* handle = top.windowHandle();
+    if (handle == nullptr || !HasFixedSize(top) || !ConfiguredBig(*handle)) return;
+    if (handle->property(kRestoreAsked).toBool()) return;
+    handle->setProperty(kRestoreAsked, true);
+    QPointer<QWindow> guard(handle);
+    Await(*handle, [guard] {
+      if (guard == nullptr) return;
+      guard->setProperty(kRestoreAsked, false);
+      if (ConfiguredBig(*guard)) guard->setWindowStates(guard->windowStates() & ~kBigStates);
+    });
   }
 
-  QPointer<QWidget> restore_pending_;
+  // A close of a shown window waits for its last frame: it is refused now,
+  // and made again once the frame is presented. A dialog ends as it was
+  // asked to, with the result it was given.
+  bool DeferClose(QWidget& window, QEvent& event) {
+    QWindow* handle = window.windowHandle();
+    if (handle == nullptr || !window.isVisible() || !handle->isExposed()) return false;
+    if (closing_.contains(&window)) return false;
+    if (!waiting_.contains(handle)) {
+      waiting_.append(handle);
+      QPointer<QWidget> guard(&window);
+      Await(*handle, [this, guard] {
+        if (guard == nullptr || !guard->isVisible()) return;
+        closing_.append(guard.data());
+        if (auto* dialog = qobject_cast<QDialog*>(guard.data())) {
+          dialog->done(dialog->result());
+        } else {
+          guard->close();
+        }
+        closing_.removeAll(guard.data());
+      });
+    }
+    event.ignore();
+    return true;
+  }
+
+  // Runs `then` once the compositor has presented the window's last frame
+  // (or stopped showing the window), at most kFrameWaitMs from now.
+  void Await(QWindow& window, std::function<void()> then) {
+    const quint64 serial = ++serial_;
+    pending_.push_back({QPointer<QWindow>(&window), serial, std::move(then)});
+    window.requestUpdate();
+    QTimer::singleShot(kFrameWaitMs, this, [this, serial] { Run(nullptr, serial); });
+  }
+
+  void Presented(QWindow* window) { Run(window, 0); }
+
+  // Runs what waits for this window or has this serial, and what waited
+  // for a window that is gone.
+  void Run(QWindow* window, quint64 serial) {
+    std::vector<std::function<void()>> ready;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (it->window == nullptr || (window != nullptr && it->window == window) ||
+          it->serial == serial) {
+        if (it->window != nullptr) waiting_.removeAll(it->window.data());
+        ready.push_back(std::move(it->then));
+        it = pending_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (ready.empty()) return;
+    // Qt's frame thread tells of the presented frame before it is done
+    // with the window: it still holds the window's frame lock, and a window
+    // deleted meanwhile hangs or crashes that thread. Asking for an update
+    // takes the same lock, so once it returns the thread has let go.
+    if (window != nullptr) window->requestUpdate();
+    for (const std::function<void()>& then : ready) then();
+  }
+
+  // At the end, while the event loop can still run: every shown window is
+  // hidden once its last frame is presented, so that none is torn down
+  // with a frame in flight.
+  void HideWhenPresented() {
+    int left = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      QWindow* handle = w->windowHandle();
+      if (handle == nullptr || !w->isVisible()) continue;
+      if (!handle->isExposed()) {
+        w->hide();
+        continue;
+      }
+      ++left;
+      QPointer<QWidget> guard(w);
+      Await(*handle, [guard, &left] {
+        --left;
+        if (guard != nullptr) guard->hide();
+      });
+    }
+    QEventLoop loop;
+    while (left > 0) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  }
+
+  struct TPending {
+    QPointer<QWindow> window;
+    quint64 serial;  // from 1
+    std::function<void()> then;
+  };
+
+  const bool lift_maximum_;
+  QList<QWindow*> waiting_;
+  QList<QWidget*> closing_;
+  std::vector<TPending> pending_;
+  quint64 serial_ = 0;
 };
 
 class TTitleBar : public QWidget {
@@ -135,18 +349,26 @@ class TTitleBar : public QWidget {
   QWidget& window_;
 };
 
-bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
-
 }  // namespace
 
 void KeepFixedSizesOnWayland() {
   if (!OnWayland()) return;
   QCoreApplication* application = QCoreApplication::instance();
-  application->installEventFilter(new TFixedSizeKeeper(application));
+  application->installEventFilter(
+      new TWaylandWindowKeeper(application, !CompositorDrawsTitleBars()));
+}
+
+int EndOnWayland(int status) {
+  if (!OnWayland()) return status;
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 void UseOwnTitleBarOnWayland(QWidget& window, TitleButtons buttons) {
-  if (!OnWayland()) return;
+  // KWin's bar offers minimise on every window, also on one that closes
+  // only, and no Wayland request says otherwise; but KWin draws its bar on
+  // a frameless window too, so a bar of the window's own would be a second.
+  if (!OnWayland() || CompositorDrawsTitleBars()) return;
   // The window type alone: with CustomizeWindowHint and any button hint,
   // Qt drops FramelessWindowHint again.
   window.setWindowFlags(window.windowType() | Qt::FramelessWindowHint);
