@@ -73,6 +73,19 @@ def on_event(event):
         notifications.append(source)
 
 
+def announced():
+    """What the program announced since the events were last cleared: before
+    Qt 6.8 a notification shown anew for each message, named by it; from
+    6.8 Qt's own announcement, which carries the message."""
+    said = []
+    for kind, role, name, detail1, data in events:
+        if kind == "object:state-changed:showing" and role == "notification" and detail1 == 1:
+            said.append(name)
+        elif kind == "object:announcement":
+            said.append(data)
+    return said
+
+
 def has_role(obj, role):
     # By the role itself, not its printed name: newer AT-SPI prints a push
     # button as "button".
@@ -209,17 +222,12 @@ def run_checks(process):
         del events[:]
         press(by("push button", button_name)[0])
 
-        def announced():
-            return [e for e in events if e[0] == "object:state-changed:showing" and
-                    e[1] == "notification" and e[3] == 1]
-
         pump(announced, TIMEOUT, f"the announcement of '{field_name}'")
         pump(lambda: False, 0.3, None)  # the rest of the same burst
         check(any(e[0] == "object:text-changed:insert" and e[2] == field_name and
                   e[4] == new_text for e in events),
               f"'{field_name}' raised text-changed:insert '{new_text}'")
-        check([e[2] for e in announced()] == [announcement],
-              f"announced {[e[2] for e in announced()]}")
+        check(announced() == [announcement], f"announced {announced()}")
 
     # The notification and the status bar that holds it are never drawn,
     # and say where they are: a screen reader asks every object of a window.
@@ -236,7 +244,7 @@ def run_checks(process):
                   f"{role} extents {extents and (extents.width, extents.height)}")
 
     # Real keys in a focused field: a refused letter, and the copy shortcut.
-    # Each is said once, through the window's notification.
+    # Each is said once.
     entry = by("text", "Frequency")[0]
     entry.get_component_iface().grab_focus()
     pump(lambda: entry.get_state_set().contains(Atspi.StateType.FOCUSED), TIMEOUT,
@@ -245,13 +253,8 @@ def run_checks(process):
                                ("ctrl+shift+c", "Results copied to the clipboard.")]:
         del events[:]
         subprocess.run(["xdotool", "key", keys], check=True)
-
-        def said():
-            return [e[2] for e in events if e[0] == "object:state-changed:showing" and
-                    e[1] == "notification" and e[3] == 1]
-
-        pump(said, TIMEOUT, f"the announcement after {keys}")
-        check(said() == [announcement], f"{keys}: announced {said()}")
+        pump(announced, TIMEOUT, f"the announcement after {keys}")
+        check(announced() == [announcement], f"{keys}: announced {announced()}")
 
 
 def main():
@@ -260,7 +263,7 @@ def main():
         sys.exit(2)
     # Listeners first: Qt's bridge sends only the events someone listens to.
     listener = Atspi.EventListener.new(on_event)
-    for event_type in ("object:text-changed", "object:state-changed"):
+    for event_type in ("object:text-changed", "object:state-changed", "object:announcement"):
         listener.register(event_type)
     process = subprocess.Popen([sys.argv[1]])
     try:
