@@ -155,14 +155,17 @@ QString InvalidFloat(const QString& text) { return '"' + text + "\" is an invali
 
 }  // namespace
 
-class TestLongInput : public QObject {
+class TestLongInput : public korvane::testing::GuiTestCase {
   Q_OBJECT
 
- private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
+ protected:
+  // A test may have shortened the cursor's time to rest.
+  QString TearDownTest() override {
+    korvane::SetCursorRestDelay(korvane::kCursorRestMs);
+    return {};
+  }
 
+ private slots:
   // The field in long mode against QLineEdit.
   void keysMatchQLineEdit_data();
   void keysMatchQLineEdit();
@@ -194,19 +197,6 @@ class TestLongInput : public QObject {
   // The main window.
   void megabyteInMainWindow();
 };
-
-void TestLongInput::initTestCase() {
-  korvane::testing::BeginGuiTestProgram();
-  korvane::InitArithmeticEnvironment();
-}
-
-void TestLongInput::init() { korvane::testing::BeginGuiTest(); }
-
-void TestLongInput::cleanup() {
-  korvane::SetCursorRestDelay(korvane::kCursorRestMs);
-  const QString left = korvane::testing::LeftBehind();
-  QVERIFY2(left.isEmpty(), qPrintable(left));
-}
 
 // --- The field in long mode against QLineEdit --------------------------------------
 

@@ -88,14 +88,17 @@ class ShownMessageBoxes : public QObject {
 
 }  // namespace
 
-class TestUi : public QObject {
+class TestUi : public korvane::testing::GuiTestCase {
   Q_OBJECT
 
- private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
+ protected:
+  // Not even a hidden top-level widget is left behind.
+  QString TearDownTest() override {
+    return QApplication::topLevelWidgets().isEmpty() ? QString()
+                                                     : QStringLiteral("a top-level widget is left");
+  }
 
+ private slots:
   void applicationTitleFromPath_data();
   void applicationTitleFromPath();
   void errorDialogText_data();
@@ -125,19 +128,6 @@ class TestUi : public QObject {
   // Last: it runs and ends an event loop of the application.
   void abortEndsEventLoopAndStopsHandlers();
 };
-
-void TestUi::initTestCase() {
-  korvane::testing::BeginGuiTestProgram();
-  korvane::InitArithmeticEnvironment();
-}
-
-void TestUi::init() { korvane::testing::BeginGuiTest(); }
-
-void TestUi::cleanup() {
-  const QString left = korvane::testing::LeftBehind();
-  QVERIFY2(left.isEmpty(), qPrintable(left));
-  QVERIFY(QApplication::topLevelWidgets().isEmpty());
-}
 
 // --- Application title ------------------------------------------------------
 
