@@ -124,6 +124,7 @@ class TestUi : public korvane::testing::GuiTestCase {
   void refusedInputMethodTextIsHinted();
   void keypadDecimalKeyTypesTheSeparator_data();
   void keypadDecimalKeyTypesTheSeparator();
+  void keypadSeparatorIsUndoneAsTyping();
 
   // Last: it runs and ends an event loop of the application.
   void abortEndsEventLoopAndStopsHandlers();
@@ -651,6 +652,21 @@ void TestUi::keypadDecimalKeyTypesTheSeparator() {
   Press(w.field, key, modifiers, text, symbol);
   QCOMPARE(w.field->text(), after);
   QVERIFY(!w.Hinted());
+}
+
+// The separator that the keypad key types in place of its own character is
+// typing like any other: in a field holding a long text, one undo takes it
+// out again and leaves the text as it was.
+void TestUi::keypadSeparatorIsUndoneAsTyping() {
+  PinFormat(u',', u'.');
+  FilterWindow w;
+  const QString long_text(30'000, u'7');
+  w.field->setText(long_text);
+  w.field->end(false);
+  Press(w.field, Qt::Key_Period, Qt::KeypadModifier, ".", 0xffae);
+  QCOMPARE(w.field->text(), long_text + ',');
+  QTest::keyClick(w.field, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(w.field->text(), long_text);
 }
 
 // A screen reader is told it is an alert, named by its title, whose value

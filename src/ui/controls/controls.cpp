@@ -175,7 +175,7 @@ bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
     if (verdict.swallowed_printable) HintAt(watched);
     return false;
   }
-  if (event->type() != QEvent::KeyPress) return false;
+  if (event->type() != QEvent::KeyPress || forwarding_) return false;
   if (IsEnding()) return true;
   auto* key_event = static_cast<QKeyEvent*>(event);
   const bool backspace = key_event->text() == QStringLiteral("\b");
@@ -188,10 +188,16 @@ bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
   if (verdict.swallowed_printable) HintAt(watched);
   // Unchanged, the line edit inserts them, whatever the modifiers.
   if (!verdict.changed && text == key_event->text()) return false;
-  if (auto* edit = qobject_cast<QLineEdit*>(watched);
-      edit != nullptr && !verdict.accepted.isEmpty()) {
-    edit->insert(verdict.accepted);
-  }
+  // Otherwise what passed is typed as the key that carried it, so that the
+  // field takes it as typing (its undo history among it).
+  if (verdict.accepted.isEmpty()) return true;
+  QKeyEvent typed(QEvent::KeyPress, key_event->key(), key_event->modifiers(),
+                  key_event->nativeScanCode(), key_event->nativeVirtualKey(),
+                  key_event->nativeModifiers(), verdict.accepted, key_event->isAutoRepeat(),
+                  static_cast<quint16>(verdict.accepted.size()), key_event->device());
+  forwarding_ = true;
+  QCoreApplication::sendEvent(watched, &typed);
+  forwarding_ = false;
   return true;
 }
 

@@ -123,6 +123,7 @@ class TKeyPressFilter : public QObject {
 
   Handler handler_;
   HintText refusal_hint_;
+  bool forwarding_ = false;  // passing on a key event of its own making
 };
 
 // Whether a key press is the shortcut by the key's place on the keyboard:
