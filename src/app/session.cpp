@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -178,6 +179,8 @@ struct TWatchState {
   QtMessageHandler next = nullptr;
   std::string program;
   std::string request;
+  // Qt's own threads may log while the application object is being made.
+  std::mutex lock;
   std::vector<THeldMessage> held;
 };
 
@@ -189,6 +192,7 @@ TWatchState& WatchState() {
 void HoldOrGiveUp(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   TWatchState& state = WatchState();
   if (type != QtFatalMsg) {
+    const std::lock_guard<std::mutex> held_lock(state.lock);
     state.held.push_back(
         {type, context.file, context.function, context.category, context.line, text});
     return;
@@ -219,7 +223,10 @@ void TPlatformStartWatch::Started() {
   TWatchState& state = WatchState();
   qInstallMessageHandler(state.next);
   std::vector<THeldMessage> held;
-  held.swap(state.held);
+  {
+    const std::lock_guard<std::mutex> held_lock(state.lock);
+    held.swap(state.held);
+  }
   for (const THeldMessage& m : held) {
     const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(),
                                      m.category.constData());

@@ -797,7 +797,7 @@ void TestDesktopX11::cursorRestsWhenIdle() {
   };
   const long blinking = wake_ups();
   QVERIFY2(blinking >= 0, qPrintable("cannot read " + status));
-  QVERIFY2(PollUntil([&] { return wake_ups() >= blinking + 3; }, 3000),
+  QVERIFY2(PollUntil([&] { return wake_ups() >= blinking + 3; }),
            "the focused field's cursor does not blink");
   long last = wake_ups();
   QElapsedTimer quiet;
@@ -814,7 +814,7 @@ void TestDesktopX11::cursorRestsWhenIdle() {
   QVERIFY2(rested, "the program never went 20 s without waking, 5 s after the last input");
   QCOMPARE(Xdotool({"key", "End"}), QString());
   const long typed = wake_ups();
-  QVERIFY2(PollUntil([&] { return wake_ups() >= typed + 3; }, 3000),
+  QVERIFY2(PollUntil([&] { return wake_ups() >= typed + 3; }),
            "the cursor does not blink again after a key");
 }
 

@@ -703,8 +703,8 @@ class TFocusMoveFilter : public QObject {
 
 // Qt asks the factories installed last first, and its own one for widgets
 // comes with the QApplication object, after this kit's: so for an object
-// of a Qt class itself (the credits box is a plain QPlainTextEdit) Qt's
-// factory would answer before this one. Once the first widget meets the
+// of one of Qt's own classes (a plain QPlainTextEdit) Qt's factory would
+// answer before this one. Once the first widget meets the
 // application's event filters, the application is complete and no widget's
 // interface has been asked for yet: this kit's factory moves to the end.
 class TFactoryFirst : public QObject {

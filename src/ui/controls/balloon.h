@@ -1,5 +1,5 @@
-// A brief note beside a control, the way a native number field shows a
-// balloon when it refuses a key: a small window that takes no focus, shown
+// A brief note beside a control, such as why a key was refused or that
+// something was copied: a small window that takes no focus, shown
 // at the control and hidden again after a few seconds. What it says is also
 // handed to the window's announcer, so that a screen reader speaks it.
 #pragma once

@@ -205,6 +205,7 @@ class TWaylandWindowKeeper : public QObject {
     QWindow* handle = window.windowHandle();
     if (handle == nullptr || !window.isVisible() || !handle->isExposed()) return false;
     if (closing_.contains(&window)) return false;
+    waiting_.removeAll(QPointer<QWindow>());  // windows destroyed meanwhile
     if (!waiting_.contains(handle)) {
       waiting_.append(handle);
       QPointer<QWidget> guard(&window);
@@ -287,7 +288,7 @@ class TWaylandWindowKeeper : public QObject {
   };
 
   const bool lift_maximum_;
-  QList<QWindow*> waiting_;
+  QList<QPointer<QWindow>> waiting_;  // windows whose close waits for a frame
   QList<QWidget*> closing_;
   std::vector<TPending> pending_;
   quint64 serial_ = 0;
