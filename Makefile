@@ -2,6 +2,10 @@
 BUILD_DIR  ?= build
 BUILD_TYPE ?= Release
 JOBS       ?= $(shell nproc)
+# Desktop sessions run side by side: each has its own X server or compositor,
+# window manager and program, and more of them at once than this starve the
+# window managers, whose late answers the tests would take for faults.
+DESKTOP_JOBS ?= 4
 CMAKE_ARGS ?=
 # Optimised, with assertions left on: the checked arithmetic must hold at -O2.
 # The hardening flags come from CMakeLists.txt (dpkg-buildflags).
@@ -43,7 +47,7 @@ test-desktop: deps
 	  -DCMAKE_CXX_FLAGS_RELEASE="$(CXXFLAGS_RELEASE)" -DKORVANE_DESKTOP_TESTS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD_DIR)-desktop -j $(JOBS) --target korvane test_desktop_x11 \
 	  test_desktop_wayland desktop_probe test_desktop_info_paste
-	cd $(BUILD_DIR)-desktop && ctest --output-on-failure -j $(JOBS) -L desktop
+	cd $(BUILD_DIR)-desktop && ctest --output-on-failure -j $(DESKTOP_JOBS) -L desktop
 
 # Debian package under build/packages/, the same to the byte for the same
 # commit: the program's resources and the archive members carry the source
