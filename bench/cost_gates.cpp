@@ -57,6 +57,7 @@
 #include "u_frmMain.h"
 #include "ui/controls/regional.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/messageview.h"
 
 namespace {
 
@@ -407,6 +408,66 @@ void SweepModes(const Options& o) {
   }
 }
 
+// The moment the first message box painted.
+class TFirstBoxPaint : public QObject {
+ public:
+  TFirstBoxPaint() { qApp->installEventFilter(this); }
+  std::chrono::steady_clock::time_point at;
+  bool painted = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!painted && event->type() == QEvent::Paint &&
+        qobject_cast<korvane::TMessageBox*>(watched) != nullptr) {
+      at = std::chrono::steady_clock::now();
+      painted = true;
+    }
+    return false;
+  }
+};
+
+// Not a gate: a paste of --chars characters that are no number into
+// "Dipole at", from the key to the error dialog painted (the window is
+// frozen that long), against the same paste into "Frequency", which works
+// nothing out, and one copy of the text; and the peak memory it adds. Run
+// it alone in its process for the memory.
+void MeasureDipolePaste(const Options& o) {
+  ShownWindow shown;
+  const QString text = Digits(o.chars - 1) + u'x';
+  QGuiApplication::clipboard()->setText(text);
+  QFile clear("/proc/self/clear_refs");
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+  clear.close();
+  const long before_kib = korvane::support::ResidentKiB();
+  korvane::TLabeledEdit* dipole = shown.window.leDipoleFrq;
+  dipole->setFocus();
+  dipole->selectAll();
+  const korvane::bench::TAnswerOnPaint answer;
+  const TFirstBoxPaint paint;
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu = ThreadCpuSeconds();
+  QTest::keySequence(dipole, QKeySequence::Paste);
+  const double cpu_ms = (ThreadCpuSeconds() - cpu) * 1e3;
+  const long peak_kib = korvane::support::PeakResidentKiB();
+  const std::chrono::duration<double, std::milli> to_paint = paint.at - start;
+  if (!paint.painted || answer.Answered() != 1) Fail("dipole paste", "no error dialog");
+  korvane::TLabeledEdit* plain = shown.window.leFreq;
+  plain->setFocus();
+  const Sample alone = Time([&] {
+    plain->selectAll();
+    QTest::keySequence(plain, QKeySequence::Paste);
+    plain->repaint();
+  });
+  CopyOnce(text);  // maps the copy's memory
+  const Sample copy = Time([&] { CopyOnce(text); });
+  std::printf(
+      "dipole paste  %s characters, no number: %.0f ms to the error dialog painted, "
+      "%.0f ms of CPU to the dialog answered; the paste alone %.0f ms; one copy %.1f ms; "
+      "peak memory +%.1f bytes a character\n",
+      Count(o.chars).c_str(), to_paint.count(), cpu_ms, alone.wall_ms, copy.wall_ms,
+      static_cast<double>(peak_kib - before_kib) * 1024.0 / static_cast<double>(o.chars));
+}
+
 const std::vector<std::pair<std::string, void (*)(const Options&)>> kGates = {
     {"keystroke", GateKeystroke},
     {"growth", GateGrowth},
@@ -415,7 +476,7 @@ const std::vector<std::pair<std::string, void (*)(const Options&)>> kGates = {
     {"error-dialog", GateErrorDialog}};
 // Run only when asked for by --only.
 const std::vector<std::pair<std::string, void (*)(const Options&)>> kMeasures = {
-    {"sweep", SweepModes}};
+    {"sweep", SweepModes}, {"dipole-paste", MeasureDipolePaste}};
 
 bool TakeOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
@@ -432,7 +493,7 @@ bool TakeOptions(int argc, char** argv, Options& o) {
     } else {
       std::fprintf(stderr,
                    "usage: %s [--chars N] [--growth-chars N] [--rounds R] "
-                   "[--only keystroke|growth|dipole|paste|error-dialog|sweep]...\n",
+                   "[--only keystroke|growth|dipole|paste|error-dialog|sweep|dipole-paste]...\n",
                    argv[0]);
       return false;
     }

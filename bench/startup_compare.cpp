@@ -20,9 +20,11 @@
 // dynamic linking up to the program's static initialisation; app: up to the application object's
 // construction; windows: from there to ready) and the peak resident memory; then Korvane's ratio to
 // each reference as the median of the rounds' ratios with its 95 % interval.
-// With --max-cpu-ratio or --max-memory-ratio it is also a gate: it exits with
-// status 1 when, in any mode, Korvane's median CPU-time ratio or peak-memory
-// ratio to the first reference is above the bound.
+// With --max-cpu-ratio, --max-memory-ratio or --max-time-ratio it is also a
+// gate: it exits with status 1 when, in any mode, Korvane's median CPU-time
+// ratio, peak-memory ratio or wall-clock ratio (spawn to ready, the quickest
+// start of each) to the first reference is above the bound. CPU
+// time catches work, wall-clock time also a sleep or a wait.
 // Every mode runs with a private runtime directory and a private session bus,
 // so the caller's desktop session plays no part and nothing is left behind.
 // One discarded round first warms the page cache.
@@ -281,6 +283,7 @@ MedianInterval MedianWithInterval(std::vector<double> v) {
 struct Ratios {
   double cpu = 0;
   double memory = 0;
+  double time = 0;  // wall clock, spawn to ready
 };
 
 Ratios Print(const std::string& mode, const std::vector<Program>& programs, int runs) {
@@ -308,10 +311,17 @@ Ratios Print(const std::string& mode, const std::vector<Program>& programs, int 
     }
     const MedianInterval t = MedianWithInterval(ms);
     const MedianInterval c = MedianWithInterval(cpu);
-    std::printf("%s / %s: start-up %.3f (95%% %.3f-%.3f), CPU %.3f (95%% %.3f-%.3f), memory %.3f\n",
-                k.name.c_str(), r.name.c_str(), t.median, t.low, t.high, c.median, c.low, c.high,
-                Median(k, &Sample::kib) / Median(r, &Sample::kib));
-    if (i == 1) first = {c.median, Median(k, &Sample::kib) / Median(r, &Sample::kib)};
+    // The load only ever lengthens a start, and lengthens a slow start as
+    // much as a quick one, which a ratio of medians would let a sleep hide
+    // behind; the quickest start of each is the one the load touched least.
+    const double quickest =
+        Quantile(Column(k, &Sample::ms), 0.0) / Quantile(Column(r, &Sample::ms), 0.0);
+    std::printf(
+        "%s / %s: start-up %.3f (95%% %.3f-%.3f), quickest %.3f, CPU %.3f (95%% %.3f-%.3f), "
+        "memory %.3f\n",
+        k.name.c_str(), r.name.c_str(), t.median, t.low, t.high, quickest, c.median, c.low, c.high,
+        Median(k, &Sample::kib) / Median(r, &Sample::kib));
+    if (i == 1) first = {c.median, Median(k, &Sample::kib) / Median(r, &Sample::kib), quickest};
   }
   std::fflush(stdout);
   return first;
@@ -319,8 +329,16 @@ Ratios Print(const std::string& mode, const std::vector<Program>& programs, int 
 
 // The start-up gate: whether Korvane stays within the bounds set against the
 // first reference. A bound of 0 is no bound.
-bool WithinBounds(const Ratios& ratios, double max_cpu, double max_memory) {
+bool WithinBounds(const Ratios& ratios, double max_cpu, double max_memory, double max_time) {
   bool ok = true;
+  if (max_time > 0) {
+    const bool within = ratios.time <= max_time;
+    std::printf(
+        "gate: wall-clock time to ready, quickest starts, %.3f of the reference's, "
+        "bound %.3f: %s\n",
+        ratios.time, max_time, within ? "ok" : "FAILED");
+    ok = ok && within;
+  }
   if (max_cpu > 0) {
     const bool within = ratios.cpu <= max_cpu;
     std::printf("gate: CPU time to ready %.3f of the reference's, bound %.3f: %s\n", ratios.cpu,
@@ -358,7 +376,7 @@ std::string NameOf(const std::string& path) {
 int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--runs N] [--mode offscreen|xvfb|openbox]... [--max-cpu-ratio R] "
-               "[--max-memory-ratio R] <korvane_probe> <reference>...\n",
+               "[--max-memory-ratio R] [--max-time-ratio R] <korvane_probe> <reference>...\n",
                self);
   return 2;
 }
@@ -369,6 +387,7 @@ int main(int argc, char** argv) {
   int runs = 21;
   double max_cpu = 0;
   double max_memory = 0;
+  double max_time = 0;
   std::vector<std::string> modes;
   std::vector<Program> programs;
   for (int i = 1; i < argc; ++i) {
@@ -381,6 +400,8 @@ int main(int argc, char** argv) {
       max_cpu = std::atof(argv[++i]);
     } else if (arg == "--max-memory-ratio" && i + 1 < argc) {
       max_memory = std::atof(argv[++i]);
+    } else if (arg == "--max-time-ratio" && i + 1 < argc) {
+      max_time = std::atof(argv[++i]);
     } else if (arg.rfind("--", 0) == 0) {
       return Usage(argv[0]);
     } else {
@@ -472,7 +493,7 @@ int main(int argc, char** argv) {
               : mode == "xvfb" ? "Xvfb without a window manager, ready when the window is exposed"
                                : "Xvfb with openbox, ready when the window is exposed",
               programs, runs);
-    if (!WithinBounds(ratios, max_cpu, max_memory)) rc = 1;
+    if (!WithinBounds(ratios, max_cpu, max_memory, max_time)) rc = 1;
   }
   StopHelpers();
   std::filesystem::remove_all(runtime);
