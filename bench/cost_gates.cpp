@@ -30,6 +30,14 @@
 //   error dialog the error dialog for an N-character text, shown until it
 //               has painted and answered, against one copy of the text
 //
+// and two measures that gate nothing, run only when --only names them:
+//   sweep         the steady keystroke in either mode of the field at
+//                 lengths from 100 to 10,000, the figures the switch is
+//                 chosen by
+//   dipole-paste  a paste of --chars characters that are no number into
+//                 "Dipole at", to the error dialog painted, and the memory
+//                 it adds (alone in its process for the memory)
+//
 //   cost_gates [--chars N] [--growth-chars N] [--rounds R] [--only NAME]...
 //
 // The rest (the real program, every thread) is gated by rest_gate, start-up
