@@ -282,8 +282,8 @@ void GateKeystroke(const Options& o) {
   if (!long_field.Field()->IsLongMode()) Fail("long field", "the field is not in its long mode");
   const Rounds l = Alternate(o.rounds, Typing(long_field.Field()), Typing(&plain.field));
   ReportBoth("long field",
-             "typing with " + Count(o.long_chars) + " characters, against a plain QLineEdit", l, 25,
-             25, "20 keys", "plain");
+             "typing with " + Count(o.long_chars) + " characters, against a plain QLineEdit", l, 18,
+             18, "20 keys", "plain");
 
   // The switch: just below the long mode's length, in the normal mode, and
   // just above it.
@@ -367,7 +367,7 @@ void GatePaste(const Options& o) {
                               }},
                              {[] {}, [&] { CopyOnce(text); }});
   if (field->text().size() != o.chars) Fail("paste", "the text did not go in");
-  ReportBoth("paste", Count(o.chars) + " characters, against one copy of them", r, 8, 8, "paste",
+  ReportBoth("paste", Count(o.chars) + " characters, against one copy of them", r, 6, 6, "paste",
              "copy");
 }
 
@@ -386,7 +386,7 @@ void GateErrorDialog(const Options& o) {
     Fail("error dialog", std::to_string(answer.Answered()) + " of " + std::to_string(2 * o.rounds) +
                              " shown and answered");
   }
-  ReportBoth("error dialog", Count(o.chars) + " characters, against one copy of them", r, 80, 80,
+  ReportBoth("error dialog", Count(o.chars) + " characters, against one copy of them", r, 60, 80,
              "dialog", "copy");
   std::printf("%-13s %s\n", "error dialog",
               Ms("not gated: the floor, a dialog for 5 characters,", floor.cost).c_str());
