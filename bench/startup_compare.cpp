@@ -20,9 +20,14 @@
 // dynamic linking up to the program's static initialisation; app: up to the application object's
 // construction; windows: from there to ready) and the peak resident memory; then Korvane's ratio to
 // each reference as the median of the rounds' ratios with its 95 % interval.
-// With --max-cpu-ratio or --max-memory-ratio it is also a gate: it exits with
-// status 1 when, in any mode, Korvane's median CPU-time ratio or peak-memory
-// ratio to the first reference is above the bound.
+// With --max-cpu-ratio, --max-memory-ratio or --max-time-ratio it is also a
+// gate: it exits with status 1 when, in any mode, Korvane's median CPU-time
+// ratio, peak-memory ratio or wall-clock ratio (spawn to ready, the quickest
+// start of each) to the first reference is above the bound, or, with
+// --max-blocked-ms, when its main thread spends more than D ms longer
+// blocked to ready (off the CPU and not waiting for one: a sleep or a wait;
+// the median of the rounds' differences), which holds at any load. CPU
+// time catches work, wall-clock time also a sleep or a wait.
 // Every mode runs with a private runtime directory and a private session bus,
 // so the caller's desktop session plays no part and nothing is left behind.
 // One discarded round first warms the page cache.
@@ -62,6 +67,10 @@ struct Sample {
   double load_ms = 0.0;
   double application_ms = 0.0;
   double windows_ms = 0.0;
+  // The main thread blocked (neither running nor runnable) from its load
+  // to ready: sleeps and waits, which the machine's load does not lengthen
+  // as it lengthens the rest.
+  double blocked_ms = 0.0;
 };
 
 long long MonotonicNs() {
@@ -219,6 +228,7 @@ bool RunOnce(const Program& program, Sample& sample) {
   const long long loaded = std::strtoll(end, &end, 10);
   const long long application = std::strtoll(end, &end, 10);
   const long long reported = std::strtoll(end, &end, 10);
+  sample.blocked_ms = ms(std::strtoll(end, &end, 10));
   sample.load_ms = ms(loaded - start);
   sample.application_ms = ms(application - loaded);
   sample.windows_ms = ms(reported - application);
@@ -281,37 +291,50 @@ MedianInterval MedianWithInterval(std::vector<double> v) {
 struct Ratios {
   double cpu = 0;
   double memory = 0;
+  double time = 0;        // wall clock, spawn to ready
+  double blocked_ms = 0;  // the main thread blocked, more than the reference's
 };
 
 Ratios Print(const std::string& mode, const std::vector<Program>& programs, int runs) {
   Ratios first;
   std::printf("\n%s: %d rounds, the programs alternating; medians\n", mode.c_str(), runs);
-  std::printf("%-16s %7s %13s %7s | %7s %7s %7s | %12s\n", "program", "ms", "quartiles", "CPU",
-              "load", "app", "windows", "peak RSS KiB");
+  std::printf("%-16s %7s %13s %7s %7s | %7s %7s %7s | %12s\n", "program", "ms", "quartiles", "CPU",
+              "blocked", "load", "app", "windows", "peak RSS KiB");
   for (const Program& p : programs) {
     const std::vector<double> ms = Column(p, &Sample::ms);
-    std::printf("%-16s %7.1f %6.1f-%-6.1f %7.1f | %7.2f %7.2f %7.2f | %12.0f\n", p.name.c_str(),
-                Quantile(ms, 0.5), Quantile(ms, 0.25), Quantile(ms, 0.75),
-                Median(p, &Sample::cpu_ms), Median(p, &Sample::load_ms),
-                Median(p, &Sample::application_ms), Median(p, &Sample::windows_ms),
-                Median(p, &Sample::kib));
+    std::printf("%-16s %7.1f %6.1f-%-6.1f %7.1f %7.1f | %7.2f %7.2f %7.2f | %12.0f\n",
+                p.name.c_str(), Quantile(ms, 0.5), Quantile(ms, 0.25), Quantile(ms, 0.75),
+                Median(p, &Sample::cpu_ms), Median(p, &Sample::blocked_ms),
+                Median(p, &Sample::load_ms), Median(p, &Sample::application_ms),
+                Median(p, &Sample::windows_ms), Median(p, &Sample::kib));
   }
   // Each round's ratio compares two runs made moments apart, under nearly
   // the same load; their median is the figure to go by.
   const Program& k = programs.front();
   for (std::size_t i = 1; i < programs.size(); ++i) {
     const Program& r = programs[i];
-    std::vector<double> ms, cpu;
+    std::vector<double> ms, cpu, blocked;
     for (std::size_t j = 0; j < k.samples.size(); ++j) {
       ms.push_back(k.samples[j].ms / r.samples[j].ms);
       cpu.push_back(k.samples[j].cpu_ms / r.samples[j].cpu_ms);
+      blocked.push_back(k.samples[j].blocked_ms - r.samples[j].blocked_ms);
     }
+    const double more_blocked = MedianWithInterval(blocked).median;
     const MedianInterval t = MedianWithInterval(ms);
     const MedianInterval c = MedianWithInterval(cpu);
-    std::printf("%s / %s: start-up %.3f (95%% %.3f-%.3f), CPU %.3f (95%% %.3f-%.3f), memory %.3f\n",
-                k.name.c_str(), r.name.c_str(), t.median, t.low, t.high, c.median, c.low, c.high,
-                Median(k, &Sample::kib) / Median(r, &Sample::kib));
-    if (i == 1) first = {c.median, Median(k, &Sample::kib) / Median(r, &Sample::kib)};
+    // The load only ever lengthens a start, and lengthens a slow start as
+    // much as a quick one, which a ratio of medians would let a sleep hide
+    // behind; the quickest start of each is the one the load touched least.
+    const double quickest =
+        Quantile(Column(k, &Sample::ms), 0.0) / Quantile(Column(r, &Sample::ms), 0.0);
+    std::printf(
+        "%s / %s: start-up %.3f (95%% %.3f-%.3f), quickest %.3f, CPU %.3f (95%% %.3f-%.3f), "
+        "memory %.3f, blocked %+.1f ms\n",
+        k.name.c_str(), r.name.c_str(), t.median, t.low, t.high, quickest, c.median, c.low, c.high,
+        Median(k, &Sample::kib) / Median(r, &Sample::kib), more_blocked);
+    if (i == 1) {
+      first = {c.median, Median(k, &Sample::kib) / Median(r, &Sample::kib), quickest, more_blocked};
+    }
   }
   std::fflush(stdout);
   return first;
@@ -319,8 +342,25 @@ Ratios Print(const std::string& mode, const std::vector<Program>& programs, int 
 
 // The start-up gate: whether Korvane stays within the bounds set against the
 // first reference. A bound of 0 is no bound.
-bool WithinBounds(const Ratios& ratios, double max_cpu, double max_memory) {
+bool WithinBounds(const Ratios& ratios, double max_cpu, double max_memory, double max_time,
+                  double max_blocked) {
   bool ok = true;
+  if (max_blocked > 0) {
+    const bool within = ratios.blocked_ms <= max_blocked;
+    std::printf(
+        "gate: main thread blocked to ready, %+.1f ms against the reference (median of the "
+        "rounds), bound %.1f: %s\n",
+        ratios.blocked_ms, max_blocked, within ? "ok" : "FAILED");
+    ok = ok && within;
+  }
+  if (max_time > 0) {
+    const bool within = ratios.time <= max_time;
+    std::printf(
+        "gate: wall-clock time to ready, quickest starts, %.3f of the reference's, "
+        "bound %.3f: %s\n",
+        ratios.time, max_time, within ? "ok" : "FAILED");
+    ok = ok && within;
+  }
   if (max_cpu > 0) {
     const bool within = ratios.cpu <= max_cpu;
     std::printf("gate: CPU time to ready %.3f of the reference's, bound %.3f: %s\n", ratios.cpu,
@@ -358,7 +398,8 @@ std::string NameOf(const std::string& path) {
 int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--runs N] [--mode offscreen|xvfb|openbox]... [--max-cpu-ratio R] "
-               "[--max-memory-ratio R] <korvane_probe> <reference>...\n",
+               "[--max-memory-ratio R] [--max-time-ratio R] [--max-blocked-ms D] <korvane_probe> "
+               "<reference>...\n",
                self);
   return 2;
 }
@@ -369,6 +410,8 @@ int main(int argc, char** argv) {
   int runs = 21;
   double max_cpu = 0;
   double max_memory = 0;
+  double max_time = 0;
+  double max_blocked = 0;
   std::vector<std::string> modes;
   std::vector<Program> programs;
   for (int i = 1; i < argc; ++i) {
@@ -381,6 +424,10 @@ int main(int argc, char** argv) {
       max_cpu = std::atof(argv[++i]);
     } else if (arg == "--max-memory-ratio" && i + 1 < argc) {
       max_memory = std::atof(argv[++i]);
+    } else if (arg == "--max-time-ratio" && i + 1 < argc) {
+      max_time = std::atof(argv[++i]);
+    } else if (arg == "--max-blocked-ms" && i + 1 < argc) {
+      max_blocked = std::atof(argv[++i]);
     } else if (arg.rfind("--", 0) == 0) {
       return Usage(argv[0]);
     } else {
@@ -472,7 +519,7 @@ int main(int argc, char** argv) {
               : mode == "xvfb" ? "Xvfb without a window manager, ready when the window is exposed"
                                : "Xvfb with openbox, ready when the window is exposed",
               programs, runs);
-    if (!WithinBounds(ratios, max_cpu, max_memory)) rc = 1;
+    if (!WithinBounds(ratios, max_cpu, max_memory, max_time, max_blocked)) rc = 1;
   }
   StopHelpers();
   std::filesystem::remove_all(runtime);

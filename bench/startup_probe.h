@@ -1,10 +1,12 @@
 // Start-up probe for the start-up comparison. It prints
-//   ready <peak resident KiB> <CPU µs> <loaded> <application> <now>
+//   ready <peak resident KiB> <CPU µs> <loaded> <application> <now> <blocked>
 // (the CPU time is the user and system time of all the process's threads so
 // far; Linux splits the two only by sampling, so they are reported as one;
-// the last three are CLOCK_MONOTONIC nanoseconds: when the program's own
+// the next three are CLOCK_MONOTONIC nanoseconds: when the program's own
 // static initialisation ran, that is, once it was loaded and linked; when the
-// application object was being constructed; and the moment of the report)
+// application object was being constructed; and the moment of the report;
+// the last is the nanoseconds the main thread spent blocked since it was
+// loaded, neither running nor waiting for a CPU)
 // and ends the program at one of two moments, chosen by the variable
 // KORVANE_PROBE_AT:
 //   (unset)  the first pass of the event loop, after the window was shown;
@@ -45,7 +47,23 @@ inline long long MonotonicNs() {
   return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
+// The calling thread's time on a CPU and waiting for one, in ns, since it
+// started (/proc/thread-self/schedstat); 0 when it cannot be read.
+struct RunTimes {
+  long long on_cpu = 0;
+  long long runnable = 0;
+};
+inline RunTimes ThreadRunTimes() {
+  RunTimes times;
+  if (std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+    if (std::fscanf(f, "%lld %lld", &times.on_cpu, &times.runnable) != 2) times = {};
+    std::fclose(f);
+  }
+  return times;
+}
+
 inline const long long g_loaded_ns = MonotonicNs();
+inline const RunTimes g_loaded_run = ThreadRunTimes();
 inline long long g_application_ns = 0;
 
 // The nearest Qt class of a widget: a program's own control classes count
@@ -98,9 +116,15 @@ inline void Report() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const auto us = [](const timeval& t) { return t.tv_sec * 1000000L + t.tv_usec; };
-  std::printf("ready %ld %ld %lld %lld %lld\n", support::PeakResidentKiB(),
-              us(usage.ru_utime) + us(usage.ru_stime), g_loaded_ns, g_application_ns,
-              MonotonicNs());
+  // The main thread's time off the CPU and not waiting for one since it was
+  // loaded: a sleep, a wait for another thread or process, a read. The
+  // machine's load leaves it as it is, where it lengthens the whole start.
+  const long long now = MonotonicNs();
+  const RunTimes run = ThreadRunTimes();
+  const long long blocked = (now - g_loaded_ns) - (run.on_cpu - g_loaded_run.on_cpu) -
+                            (run.runnable - g_loaded_run.runnable);
+  std::printf("ready %ld %ld %lld %lld %lld %lld\n", support::PeakResidentKiB(),
+              us(usage.ru_utime) + us(usage.ru_stime), g_loaded_ns, g_application_ns, now, blocked);
   std::fflush(stdout);
   QCoreApplication::exit(0);
 }

@@ -7,9 +7,14 @@
 // removed.
 //
 // Up to a length this class is QLineEdit untouched: every event goes to it.
-// A text longer than 20,000 characters puts the field in long mode, which
-// lasts until the text is shorter than 10,000 again (the gap keeps the mode
-// from flipping at every keystroke around one length):
+// A text longer than 250 characters puts the field in long mode, which lasts
+// until the text is shorter than 125 again (the gap keeps the mode from
+// flipping at every keystroke around one length). The switch lies where a
+// keystroke costs about the same in either mode: QLineEdit's cost grows with
+// the length (0.2 ms at 250 characters, 8 ms at 20,000), long mode's only up
+// to the slice it lays out and then stays at about 0.4 ms; at 250 long mode
+// costs 0.8 times what QLineEdit does, so no length is much slower than the
+// lengths just above it. Long mode is:
 //   - The echo mode is NoEcho: QLineEdit keeps the exact text, so text(),
 //     setText() and the signals stay its own, but lays out an empty display
 //     text.
@@ -57,6 +62,8 @@ class TLongLineEdit : public QLineEdit {
   // leave_below. Tests lower both to compare long mode with QLineEdit on
   // short texts.
   void SetModeThresholds(qsizetype enter_above, qsizetype leave_below);
+  // The length above which a text puts the field in long mode.
+  qsizetype LongModeAbove() const { return enter_above_; }
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -134,8 +141,8 @@ class TLongLineEdit : public QLineEdit {
 
   bool long_mode_ = false;
   int mode_held_ = 0;  // HoldingMode() is running
-  qsizetype enter_above_ = 20'000;
-  qsizetype leave_below_ = 10'000;
+  qsizetype enter_above_ = 250;
+  qsizetype leave_below_ = 125;
   bool applying_ = false;  // Apply() is changing the text
   bool edited_ = false;    // textEdited came before this textChanged
   // Long mode's own history, and in normal mode the steps made before it
