@@ -112,6 +112,7 @@ class TestUi : public korvane::testing::GuiTestCase {
   void dismissingReturns();
   void focusReturnsToFieldAfterOk();
   void errorDialogIsAnAlertAndCopiesItsText();
+  void errorDialogIsLabelledByItsMessage();
 
   void guardReportsEveryEscapingError_data();
   void guardReportsEveryEscapingError();
@@ -694,6 +695,32 @@ void TestUi::errorDialogIsAnAlertAndCopiesItsText() {
   QCOMPARE(name, kTitle);
   QCOMPARE(value, kZeroDivideBody);
   QCOMPARE(QGuiApplication::clipboard()->text(), kZeroDivideBody);
+}
+
+// The alert is labelled by its message, which a screen reader speaks once
+// and brailles with the alert: the text as written, without the isolates
+// that guard the user's text on the screen.
+void TestUi::errorDialogIsLabelledByItsMessage() {
+  QStringList labels;
+  QString head_text;
+  QStringList head_labels;
+  ModalAnswerer answerer;
+  answerer.SetAnswer([&](QWidget* modal) {
+    QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(modal);
+    for (const auto& [label, relation] : alert->relations(QAccessible::Label)) {
+      labels << label->text(QAccessible::Name);
+      head_text = label->text(QAccessible::Name);
+      for (const auto& [labelled, r] : label->relations(QAccessible::Labelled)) {
+        head_labels << (labelled->object() == modal ? "alert" : "other");
+      }
+    }
+    PressOk(modal);
+  });
+  korvane::ReportError("\"1.2.3\" is an invalid float.");
+  QCOMPARE(labels.size(), 1);
+  QVERIFY2(head_text.startsWith(u"\"1.2.3\" is an invalid float."), qPrintable(head_text));
+  QVERIFY(!head_text.contains(QChar(0x2068)) && !head_text.contains(QChar(0x2069)));
+  QCOMPARE(head_labels, QStringList{"alert"});
 }
 
 QTEST_MAIN(TestUi)

@@ -304,9 +304,9 @@ class THeadInterface : public QAccessibleWidget {
   QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
       QAccessible::Relation match) const override {
     auto found = QAccessibleWidget::relations(match);
-    if (match & QAccessible::Labelled) {
-      found.append(
-          {QAccessible::queryAccessibleInterface(widget()->window()), QAccessible::Labelled});
+    auto* box = qobject_cast<TMessageBox*>(widget()->window());
+    if (box != nullptr && (match & QAccessible::Labelled)) {
+      found.append({QAccessible::queryAccessibleInterface(box), QAccessible::Labelled});
     }
     return found;
   }
@@ -315,11 +315,9 @@ class THeadInterface : public QAccessibleWidget {
 QAccessibleInterface* AlertInterface(const QString& class_name, QObject* object) {
   if (class_name == QLatin1String(QLabel::staticMetaObject.className()) &&
       object->objectName() == QLatin1String(kHeadName)) {
+    // Asked for before the label is in its box (its name is set first).
     auto* head = qobject_cast<QLabel*>(object);
-    if (head != nullptr && qobject_cast<TMessageBox*>(head->window()) != nullptr) {
-      return new THeadInterface(head);
-    }
-    return nullptr;
+    return head != nullptr ? new THeadInterface(head) : nullptr;
   }
   if (class_name != QLatin1String(TMessageBox::staticMetaObject.className())) return nullptr;
   auto* box = qobject_cast<TMessageBox*>(object);
