@@ -503,6 +503,11 @@ void TestFrmMain::accessibleValuesAndStates() {
     QVERIFY(second.left() >= first.right());
     QCOMPARE(second.top(), first.top());
     QVERIFY(title->characterRect(title->characterCount()).isEmpty());
+    // Its client area is a nameless filler (named like the panel, it made
+    // the panel a mere wrapper whose caption a screen reader never says).
+    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(client);
+    QCOMPARE(area->role(), QAccessible::Client);
+    QCOMPARE(area->text(QAccessible::Name), QString());
   }
 
   // An empty field says so, before its unit; a filled one gives the unit.

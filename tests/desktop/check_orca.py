@@ -160,14 +160,35 @@ TAB_STOPS = [
 ]
 
 
+# The panel of each stop ("" for the window's own buttons), whose caption is
+# said once when the focus comes into it from elsewhere.
+TOP = "Driven dipole and wire tools"
+MIDDLE = r"Distance between active antenna and parasitic element \(Multiband antenna\)"
+BOTTOM = (r"Distance between active antenna and parasitic element \(extend antenna "
+          r"bandwidth\)")
+PANEL_OF = [MIDDLE, BOTTOM, BOTTOM, BOTTOM, BOTTOM, TOP, TOP, TOP, TOP, "", "", MIDDLE]
+
+
+def tab_through(s, stops, panels, key, verb):
+    """Each stop in turn: its panel's caption first when the focus enters
+    the panel, then the control, and nothing of a panel it stays in."""
+    previous = panels[-1]
+    for (name, then), panel in zip(stops, panels):
+        entered = [f"^{panel} panel"] if panel and panel != previous else []
+        s.step(f"{verb} to '{name}'", [key], entered + ["^" + name] + then,
+               first=(entered + ["^" + name])[0])
+        if not entered:
+            check(not [u for u in s.heard[-1][1] if u.endswith(" panel.")],
+                  f"{verb} to '{name}': no panel caption")
+        previous = panel
+
+
 def run_session(session):
     s = session
     s.step("start-up focus", [], ["^Korvane frame", "^Frequency text", r"^7\.1", "^MHz"])
-    for name, then in TAB_STOPS:
-        s.step(f"Tab to '{name}'", ["Tab"], ["^" + name] + then, first="^" + name)
+    tab_through(s, TAB_STOPS, PANEL_OF, "Tab", "Tab")
     backwards = TAB_STOPS[-2::-1] + TAB_STOPS[-1:]
-    for name, then in backwards:
-        s.step(f"Shift+Tab to '{name}'", ["shift+Tab"], ["^" + name] + then, first="^" + name)
+    tab_through(s, backwards, PANEL_OF[-2::-1] + PANEL_OF[-1:], "shift+Tab", "Shift+Tab")
 
     # Into "Dipole at" backwards (Info, Exit, Velocity, Dipole at); each
     # keystroke that changes the length speaks it.

@@ -398,6 +398,21 @@ class TPanelAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
   }
 };
 
+// The plain widget that holds a panel's controls: a filler without a name.
+// Qt names a widget in a group box by the box's title, which makes the
+// panel look to a screen reader (Orca 43) like a mere wrapper of its one
+// child, so that it never says the panel's caption when the focus enters.
+class TPanelClientAccessible : public QAccessibleWidget {
+ public:
+  explicit TPanelClientAccessible(QWidget* client)
+      : QAccessibleWidget(client, QAccessible::Client) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return widget()->accessibleName();
+    return QAccessibleWidget::text(t);
+  }
+};
+
 // A multi-line text box (the credits). Qt 6.4's own interface places each
 // character by its paragraph's layout alone, so every paragraph seems to
 // start at the top: a screen reader's review of the window reads lines of
@@ -710,6 +725,10 @@ QAccessibleInterface* Factory(const QString& classname, QObject* object) {
   if (auto* box = qobject_cast<QComboBox*>(object)) return new TComboBoxAccessible(box);
   if (auto* box = qobject_cast<QPlainTextEdit*>(object)) return new TTextBoxAccessible(box);
   if (auto* box = qobject_cast<QGroupBox*>(object)) return new TPanelAccessible(box);
+  if (object->metaObject() == &QWidget::staticMetaObject &&
+      qobject_cast<QGroupBox*>(object->parent()) != nullptr) {
+    return new TPanelClientAccessible(static_cast<QWidget*>(object));
+  }
   // A window class of the program's own straight on QWidget (dialogs and
   // main windows have their roles from Qt). Qt's own classes on QWidget (a
   // menu, a tool bar, a rubber band) Qt serves itself: a menu taken for a
