@@ -505,7 +505,8 @@ void TestFrmMain::accessibleValuesAndStates() {
     QVERIFY(title->characterRect(title->characterCount()).isEmpty());
     // Its client area is a nameless filler (named like the panel, it made
     // the panel a mere wrapper whose caption a screen reader never says).
-    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(client);
+    QAccessibleInterface* area =
+        QAccessible::queryAccessibleInterface(const_cast<QWidget*>(client));
     QCOMPARE(area->role(), QAccessible::Client);
     QCOMPARE(area->text(QAccessible::Name), QString());
   }
