@@ -215,7 +215,7 @@ def run_session(session):
     # review began).
     s.step("Shift+Tab to 'AWG'", ["shift+Tab", "shift+Tab"], ["^AWG editable combo box"])
     s.step("gauge up", ["Up"], ["^15", r"^AWG 15; Wire diameter 1\.450 mm"],
-           braille=[r"^AWG 15; Wire diameter 1\.450 mm$"])
+           braille=[r" panel AWG 15 \$l$", r"^AWG 15; Wire diameter 1\.450 mm$"])
     s.step("gauge down", ["Down"], ["^16", r"^AWG 16; Wire diameter 1\.290 mm"])
 
     # Both Calculate! buttons, each pressed twice: the first press changes
@@ -278,11 +278,13 @@ def run_session(session):
     # and said; typed, it is marked as not worked out until Enter.
     s.step("Shift+Tab to 'Velocity'", ["shift+Tab"] * 3, ["^Velocity editable combo box"])
     s.step("velocity up", ["Up"], ["^96", r"^Dipole length 20\.557 meters"],
-           braille=[r"^Dipole length 20\.557 meters$"])
+           braille=[r" panel Velocity 96 \$l$", r"^Dipole length 20\.557 meters$"])
     s.step("type a velocity", ["BackSpace", "BackSpace", "type:9"],
            ["^Dipole length not worked out for the velocity typed"],
            braille=["^Dipole length not worked out for the velocity typed"])
     s.step("Enter applies it", ["type:5", "Return"], [r"^Dipole length 20\.343 meters"])
+    # "Where am I" in the box, after typing: its name, value and unit.
+    s.step("where am I in 'Velocity'", ["KP_Enter"], ["^Velocity", "95", "%"])
 
 
 def check_noise(session, debug_text):

@@ -222,6 +222,14 @@ class TFieldAccessible : public QAccessibleWidget,
   }
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return Edit()->text();
+    // The text field of a combo box is the box to a screen reader that
+    // follows its caret ("Where am I" there): the box's name and unit.
+    if ((t == QAccessible::Name || t == QAccessible::Description) &&
+        Edit()->accessibleName().isEmpty()) {
+      if (const auto* box = qobject_cast<const QComboBox*>(Edit()->parentWidget())) {
+        return t == QAccessible::Name ? box->accessibleName() : box->accessibleDescription();
+      }
+    }
     // A screen reader (Orca 43) says nothing of the text of an empty field
     // it enters; the description says it, before the unit.
     if (t == QAccessible::Description && Edit()->text().isEmpty()) {
