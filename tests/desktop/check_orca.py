@@ -214,9 +214,13 @@ def run_session(session):
     # The gauge box speaks the diameter it writes (the focus is where the
     # review began).
     s.step("Shift+Tab to 'AWG'", ["shift+Tab", "shift+Tab"], ["^AWG editable combo box"])
-    s.step("gauge up", ["Up"], ["^15", r"^AWG 15; Wire diameter 1\.450 mm"],
-           braille=[r" panel AWG 15 \$l$", r"^AWG 15; Wire diameter 1\.450 mm$"])
-    s.step("gauge down", ["Down"], ["^16", r"^AWG 16; Wire diameter 1\.290 mm"])
+    s.step("gauge up", ["Up"], ["^15", r"^Wire diameter 1\.450 mm"],
+           braille=[r" panel AWG 15 \$l$", r"^Wire diameter 1\.450 mm$"])
+    s.step("gauge down", ["Down"], ["^16", r"^Wire diameter 1\.290 mm"])
+    for step, value in (("gauge up", "15"), ("gauge down", "16")):
+        heard = [u for name, said in s.heard if name == step for u in said]
+        check(len([u for u in heard if re.search(rf"\b{value}\b", u)]) == 1,
+              f"{step}: the gauge said once {heard}")
 
     # Both Calculate! buttons, each pressed twice: the first press changes
     # the spacing (the diameter is the gauge's now), the second repeats it.

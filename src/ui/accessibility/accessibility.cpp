@@ -878,16 +878,11 @@ void AnnounceChangesFromElsewhere(QLineEdit& field, const QString& unit) {
   QObject::connect(&field, &QLineEdit::textChanged, &field, [&field, unit] {
     // The focused field's own changes a screen reader reads itself.
     if (field.hasFocus() || !Heard(field)) return;
-    // A screen reader speaks an announcement at once, cutting off what it
-    // was saying of the change the user made ("15" in the gauge box): so
-    // that change is said first ("AWG 15; Wire diameter 1.450 mm").
-    QStringList news;
-    if (QWidget* focus = QApplication::focusWidget()) {
-      QAccessibleInterface* control = QAccessible::queryAccessibleInterface(focus);
-      const QString value = control != nullptr ? control->text(QAccessible::Value) : QString();
-      if (!value.isEmpty()) news << control->text(QAccessible::Name) + ' ' + value;
-    }
-    news << FieldNews(field, unit);
+    // Only the field's news: the change the user made ("15" in the gauge
+    // box) a screen reader has said and brailled itself, and said again it
+    // was heard twice. (With speech, the announcement may cut off the end
+    // of that word; its braille line keeps it.)
+    const QStringList news = {FieldNews(field, unit)};
     TAnnouncer::Of(*field.window()).Say(news.join("; "));
   });
 }

@@ -40,11 +40,9 @@ void MarkResultField(QLineEdit& field);
 void AnnounceResult(const QLineEdit& field);
 
 // Announces each change of an entry field's text that the user made
-// elsewhere (a handler of another control wrote it), "<name> <text> <unit>",
-// after the focused control's name and value when it has one ("AWG 15;
-// Wire diameter 1.450 mm"): a screen reader reads only the focused
-// control's changes, and the announcement cuts off its reading of the
-// focused control's own.
+// elsewhere (a handler of another control wrote it), "<name> <text> <unit>"
+// ("Wire diameter 1.450 mm"): a screen reader reads only the focused
+// control's changes, and says the focused control's own change itself.
 void AnnounceChangesFromElsewhere(QLineEdit& field, const QString& unit);
 
 // An invisible notification of a window: what it says, a screen reader
