@@ -227,6 +227,15 @@ void TfrmMain::DescribeForScreenReaders() {
   // A gauge chosen in its box writes the diameter beside it, which is why
   // the user chose it.
   AnnounceChangesFromElsewhere(*leDia, Label3->text());
+  // The gauge box is described by the diameter the field beside it holds,
+  // which a screen reader says with the box ("Where am I" too).
+  const auto describe_gauge = [this] {
+    cbAWG->setAccessibleDescription(
+        leDia->accessibleName() + ' ' +
+        (leDia->text().isEmpty() ? QStringLiteral("empty") : leDia->text()) + ' ' + Label3->text());
+  };
+  describe_gauge();
+  connect(leDia, &QLineEdit::textChanged, this, describe_gauge);
 }
 
 void TfrmMain::AddCopyResults() {

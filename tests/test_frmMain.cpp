@@ -371,7 +371,7 @@ void TestFrmMain::controlNames_data() {
   row("leDia", "Wire diameter", top, field, "mm. Wire diameter of the parasitic element");
   label("Label3", "mm", top);
   label("Label7", "AWG", top);
-  row("cbAWG", "AWG", top, combo);
+  row("cbAWG", "AWG", top, combo, "Wire diameter 1.4 mm");
   row("GroupBox1", "Distance between active antenna and parasitic element (Multiband antenna)", {},
       group);
   row("leFreq", "Frequency", middle, field, "MHz");
@@ -466,6 +466,17 @@ void TestFrmMain::accessibleValuesAndStates() {
   QAccessibleTextInterface* velocity_text = velocity->textInterface();
   QVERIFY(velocity_text != nullptr);
   QCOMPARE(velocity_text->text(0, velocity_text->characterCount()), QString("66"));
+  // Its text field, where a screen reader follows the caret, is the box by
+  // name and unit; the gauge box is described by the diameter it gives.
+  QAccessibleInterface* velocity_edit =
+      QAccessible::queryAccessibleInterface(frmMain->ComboBox1->lineEdit());
+  QCOMPARE(velocity_edit->text(QAccessible::Name), QString("Velocity"));
+  QCOMPARE(velocity_edit->text(QAccessible::Description), QString("%"));
+  frmMain->cbAWG->setCurrentIndex(17);  // "14"
+  QAccessibleInterface* gauge_edit =
+      QAccessible::queryAccessibleInterface(frmMain->cbAWG->lineEdit());
+  QCOMPARE(gauge_edit->text(QAccessible::Name), QString("AWG"));
+  QCOMPARE(gauge_edit->text(QAccessible::Description), QString("Wire diameter 1.630 mm"));
 
   for (korvane::TLabeledEdit* field : frmMain->findChildren<korvane::TLabeledEdit*>()) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);

@@ -217,6 +217,8 @@ def run_session(session):
     s.step("gauge up", ["Up"], ["^15", r"^Wire diameter 1\.450 mm"],
            braille=[r" panel AWG 15 \$l$", r"^Wire diameter 1\.450 mm$"])
     s.step("gauge down", ["Down"], ["^16", r"^Wire diameter 1\.290 mm"])
+    # "Where am I" in the box: its name, its value and the diameter it gave.
+    s.step("where am I in 'AWG'", ["KP_Enter"], ["^AWG", "16", r"Wire diameter 1\.290 mm"])
     for step, value in (("gauge up", "15"), ("gauge down", "16")):
         heard = [u for name, said in s.heard if name == step for u in said]
         check(len([u for u in heard if re.search(rf"\b{value}\b", u)]) == 1,

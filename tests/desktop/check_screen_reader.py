@@ -145,7 +145,7 @@ CONTROLS = [
     ("combo box", "Velocity", "%"),
     ("text", "Dipole length", "meters"),
     ("text", "Wire diameter", "mm. Wire diameter of the parasitic element"),
-    ("combo box", "AWG", ""),
+    ("combo box", "AWG", "Wire diameter 1.4 mm"),
     ("panel", "Distance between active antenna and parasitic element (Multiband antenna)", ""),
     ("text", "Frequency", "MHz"),
     ("text", "Distance, multiband", "mm"),
