@@ -274,6 +274,9 @@ def run_session(session):
     s.step("copy the results", ["ctrl+shift+c"], ["^Results copied"],
            braille=["^Results copied"])
     s.step("Tab to 'Frequency'", ["Tab"], ["^Frequency text"])
+    # A refused key's hint, said and brailled.
+    s.step("a refused letter", ["a"], ['^Only digits and "." can be typed here'],
+           braille=['^Only digits and "." can be typed here'])
 
     # A context menu is a menu with its items, as Qt gives it: the field's
     # own edit menu, from the keyboard's menu key.
