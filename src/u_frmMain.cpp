@@ -271,8 +271,13 @@ void TfrmMain::BindEvents() {
   Bind(ComboBox1, &QComboBox::activated, this, [this] { VelocityChosen(); });
   Bind(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this,
        [this] { VelocityTypingFinished(true); });
-  Bind(ComboBox1->lineEdit(), &QLineEdit::editingFinished, this,
-       [this] { VelocityTypingFinished(false); });
+  Bind(ComboBox1->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    // The focus left for another control of the window; the window losing
+    // the focus (another program, the window closing) leaves the typing as
+    // it is, with no error dialog.
+    const QWidget* now = focusWidget();
+    if (now != ComboBox1 && now != ComboBox1->lineEdit()) VelocityTypingFinished(false);
+  });
   // A press of Calculate! says its results even when they did not change:
   // the user asked for them.
   Bind(Button1, &QPushButton::clicked, this, [this] {

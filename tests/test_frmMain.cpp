@@ -892,6 +892,16 @@ void TestFrmMain::velocityErrorsWhenApplied() {
            QString("\"9x\" is an invalid float."));
   QCOMPARE(frmMain->leDipoleLen->text(), QString("39.297"));
   QVERIFY(LengthMarkedPending());
+  // The window losing the focus applies nothing: no dialog while the user
+  // turns to another program.
+  QTest::keyClicks(box, "9");
+  QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(box, &away);
+  QCoreApplication::processEvents();
+  QCOMPARE(answerer.Seen().size(), 1);
+  QVERIFY(LengthMarkedPending());
+  QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(box, &back);
 
   // From the list, with a frequency that the separator check refuses: its
   // notice, as for a change of the frequency, and no length.
