@@ -51,7 +51,9 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) {
   Memo1->setAccessibleName("Credits");
   Memo1->setGeometry(s.Rect(11, 8, 591, 371));
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A vertical scroll bar only when the text does not fit, as with a larger
+  // desktop font: none at the designed size, and nothing out of reach.
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setTabChangesFocus(true);
   // The text goes in before the box's own font: it is laid out at once in

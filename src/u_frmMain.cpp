@@ -119,6 +119,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
 
 TfrmMain::~TfrmMain() {
   if (frmMain == this) frmMain = nullptr;
+  // The velocity box's focus leaves it while the window's controls go.
+  ComboBox1->lineEdit()->disconnect(this);
+  ComboBox1->disconnect(this);
 }
 
 void TfrmMain::BuildLayout() {
@@ -224,6 +227,15 @@ void TfrmMain::DescribeForScreenReaders() {
   // A gauge chosen in its box writes the diameter beside it, which is why
   // the user chose it.
   AnnounceChangesFromElsewhere(*leDia, Label3->text());
+  // The gauge box is described by the diameter the field beside it holds,
+  // which a screen reader says with the box ("Where am I" too).
+  const auto describe_gauge = [this] {
+    cbAWG->setAccessibleDescription(
+        leDia->accessibleName() + ' ' +
+        (leDia->text().isEmpty() ? QStringLiteral("empty") : leDia->text()) + ' ' + Label3->text());
+  };
+  describe_gauge();
+  connect(leDia, &QLineEdit::textChanged, this, describe_gauge);
 }
 
 void TfrmMain::AddCopyResults() {
@@ -251,6 +263,21 @@ void TfrmMain::BindEvents() {
   }
   Bind(leDipoleFrq, &QLineEdit::textChanged, this, [this] { leDipoleFrqChange(leDipoleFrq); });
   Bind(cbAWG, &TComboBox::Change, this, [this] { cbAWGChange(cbAWG); });
+  // The velocity: a choice from the list (the drop-down, Up and Down, the
+  // wheel) works the length out again at once, as a change of the frequency
+  // does; a typed one when the typing is finished, so that a half-typed
+  // velocity raises no error.
+  connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { VelocityEdited(); });
+  Bind(ComboBox1, &QComboBox::activated, this, [this] { VelocityChosen(); });
+  Bind(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this,
+       [this] { VelocityTypingFinished(true); });
+  Bind(ComboBox1->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    // The focus left for another control of the window; the window losing
+    // the focus (another program, the window closing) leaves the typing as
+    // it is, with no error dialog.
+    const QWidget* now = focusWidget();
+    if (now != ComboBox1 && now != ComboBox1->lineEdit()) VelocityTypingFinished(false);
+  });
   // A press of Calculate! says its results even when they did not change:
   // the user asked for them.
   Bind(Button1, &QPushButton::clicked, this, [this] {
@@ -309,6 +336,54 @@ void TfrmMain::Button4Click(QObject* /*Sender*/) {
   frmInfo->OpenOver(OuterGeometry(*this));
   // Back to the main window, whatever the window system does on its own.
   if (!IsEnding() && isVisible()) activateWindow();
+}
+
+void TfrmMain::VelocityEdited() {
+  if (velocity_typed_) return;
+  velocity_typed_ = true;
+  // Marked once the event is handled: a choice from the list changes the
+  // text first and is applied right after.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (velocity_typed_) MarkLengthPending(true);
+      },
+      Qt::QueuedConnection);
+}
+
+void TfrmMain::VelocityChosen() {
+  // Cleared first: an error dialog that this raises takes the focus from
+  // the box, which finishes its typing once more.
+  velocity_typed_ = false;
+  leDipoleFrqChange(ComboBox1);
+  // Said even when the length came out as it was: the user asked for it.
+  AnnounceResult(*leDipoleLen);
+}
+
+void TfrmMain::VelocityTypingFinished(bool enter) {
+  // Enter applies a velocity that failed before once more.
+  if (!velocity_typed_ && !(enter && length_pending_)) return;
+  // Marked until the length is written: after an error the length is
+  // still not the velocity's.
+  MarkLengthPending(true, false);
+  VelocityChosen();
+}
+
+void TfrmMain::MarkLengthPending(bool pending, bool say) {
+  if (pending == length_pending_) return;
+  length_pending_ = pending;
+  // Struck through on the screen; a screen reader hears it in the field's
+  // description, and once when the mark appears.
+  QFont font = leDipoleLen->font();
+  font.setStrikeOut(pending);
+  leDipoleLen->setFont(font);
+  const QString note = QStringLiteral("not worked out for the velocity typed; Enter applies it");
+  leDipoleLen->setAccessibleDescription(pending ? Label8->text() + ". " + note : Label8->text());
+  leDipoleLen->setToolTip(pending ? "Not worked out for the velocity typed; Enter applies it."
+                                  : QString());
+  if (pending && say && isVisible()) {
+    TAnnouncer::Of(*this).Say(leDipoleLen->accessibleName() + ' ' + note);
+  }
 }
 
 void TfrmMain::leFreqKeyPress(QObject* /*Sender*/, char& Key) {
@@ -513,6 +588,9 @@ void TfrmMain::leDipoleFrqChange(QObject* /*Sender*/) {
   const double frequency = ParseNumber(leDipoleFrq->Text());
   const std::string length = FormatFixed(calc::DipoleLength(frequency, velocity), 3);
   NoteWorkedOut(leDipoleLen, length);
+  // Worked out with the velocity the box shows, typed or chosen.
+  velocity_typed_ = false;
+  MarkLengthPending(false);
   leDipoleLen->SetText(length);
 }
 

@@ -105,6 +105,14 @@ class TfrmMain : public QWidget {
     QString result;
   };
 
+  // A velocity typed into its box is applied when the typing is finished
+  // (Enter, or the focus leaves the box); until then the length is marked
+  // as not worked out for it. One chosen from the list is applied at once.
+  void VelocityChosen();
+  void VelocityEdited();
+  void VelocityTypingFinished(bool enter);
+  void MarkLengthPending(bool pending, bool say = true);
+
   void BuildLayout();
   void DescribeForScreenReaders();
   void AddCopyResults();
@@ -120,6 +128,8 @@ class TfrmMain : public QWidget {
 
   std::map<const QLineEdit*, TWorkedOut> worked_out_;
   bool window_keys_watched_ = false;
+  bool velocity_typed_ = false;  // typed into its box and not applied yet
+  bool length_pending_ = false;  // the length is marked as not worked out
 };
 
 // The main window, from its creation to the end of the run.

@@ -77,6 +77,8 @@ class TestFrmInfo : public korvane::testing::WindowTestCase {
   void windowLayout_data();
   void windowLayout();
   void textAndFont();
+  void creditsScrollOnlyWhenTheyDoNotFit_data();
+  void creditsScrollOnlyWhenTheyDoNotFit();
   void infoOpensModalCentredAndFocused();
   void mainWindowBlockedWhileOpen();
   void closingHidesAndKeepsTypedText();
@@ -144,11 +146,47 @@ void TestFrmInfo::textAndFont() {
   QVERIFY(families.size() >= 2);
   QCOMPARE(families.mid(0, 2), (QStringList{"Comic Sans MS", "Comic Neue"}));
 
-  // Editable, wrapped at the box's width, without scroll bars.
+  // Editable, wrapped at the box's width, never scrolled sideways.
   QVERIFY(!memo->isReadOnly());
   QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+// A vertical scroll bar when, and only when, the text does not fit: none
+// at the designed font, one at a desktop font of 14 and 16 pt, which reaches
+// the last line; none again once the text is short.
+void TestFrmInfo::creditsScrollOnlyWhenTheyDoNotFit_data() {
+  QTest::addColumn<double>("points");
+  QTest::addColumn<bool>("bar");
+  QTest::newRow("designed_font") << 0.0 << false;
+  QTest::newRow("14pt") << 14.0 << true;
+  QTest::newRow("16pt") << 16.0 << true;
+}
+
+void TestFrmInfo::creditsScrollOnlyWhenTheyDoNotFit() {
+  QFETCH(double, points);
+  QFETCH(bool, bar);
+  QPlainTextEdit* memo = frmInfo->Memo1;
+  if (points > 0) {
+    QFont font = memo->font();
+    font.setPointSizeF(points);
+    memo->setFont(font);
+  }
+  frmInfo->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
+  QScrollBar* scroll = memo->verticalScrollBar();
+  KORVANE_TRY_COMPARE(scroll->isVisible(), bar);
+  if (bar) {
+    // The end of the text is in reach: scrolled to the bottom, its last
+    // character is inside the box.
+    scroll->setValue(scroll->maximum());
+    QTextCursor end(memo->document());
+    end.movePosition(QTextCursor::End);
+    QVERIFY(memo->viewport()->rect().contains(memo->cursorRect(end)));
+    memo->setPlainText("Short.");
+    KORVANE_TRY_VERIFY(!scroll->isVisible());
+  }
+  frmInfo->hide();
 }
 
 void TestFrmInfo::infoOpensModalCentredAndFocused() {

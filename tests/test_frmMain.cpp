@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -130,13 +131,19 @@ class TestFrmMain : public korvane::testing::WindowTestCase {
   void announcementsSaidOnceInOrder_data();
   void announcementsSaidOnceInOrder();
   void announcerIsHiddenStatusBarNotification();
+  void contextMenusKeepTheirItems_data();
+  void contextMenusKeepTheirItems();
   void resultTextIsReadable_data();
   void resultTextIsReadable();
   void programEndsWithZero_data();
   void programEndsWithZero();
   void focusedButtonPressedByKey_data();
   void focusedButtonPressedByKey();
-  void velocityChoiceRunsNothing();
+  void velocityChosenWorksTheLengthOut_data();
+  void velocityChosenWorksTheLengthOut();
+  void velocityTypedAppliedWhenFinished_data();
+  void velocityTypedAppliedWhenFinished();
+  void velocityErrorsWhenApplied();
 
   void gaugeBoxAtStart();
   void gaugeChosenFromList_data();
@@ -364,7 +371,7 @@ void TestFrmMain::controlNames_data() {
   row("leDia", "Wire diameter", top, field, "mm. Wire diameter of the parasitic element");
   label("Label3", "mm", top);
   label("Label7", "AWG", top);
-  row("cbAWG", "AWG", top, combo);
+  row("cbAWG", "AWG", top, combo, "Wire diameter 1.4 mm");
   row("GroupBox1", "Distance between active antenna and parasitic element (Multiband antenna)", {},
       group);
   row("leFreq", "Frequency", middle, field, "MHz");
@@ -459,6 +466,17 @@ void TestFrmMain::accessibleValuesAndStates() {
   QAccessibleTextInterface* velocity_text = velocity->textInterface();
   QVERIFY(velocity_text != nullptr);
   QCOMPARE(velocity_text->text(0, velocity_text->characterCount()), QString("66"));
+  // Its text field, where a screen reader follows the caret, is the box by
+  // name and unit; the gauge box is described by the diameter it gives.
+  QAccessibleInterface* velocity_edit =
+      QAccessible::queryAccessibleInterface(frmMain->ComboBox1->lineEdit());
+  QCOMPARE(velocity_edit->text(QAccessible::Name), QString("Velocity"));
+  QCOMPARE(velocity_edit->text(QAccessible::Description), QString("%"));
+  frmMain->cbAWG->setCurrentIndex(17);  // "14"
+  QAccessibleInterface* gauge_edit =
+      QAccessible::queryAccessibleInterface(frmMain->cbAWG->lineEdit());
+  QCOMPARE(gauge_edit->text(QAccessible::Name), QString("AWG"));
+  QCOMPARE(gauge_edit->text(QAccessible::Description), QString("Wire diameter 1.630 mm"));
 
   for (korvane::TLabeledEdit* field : frmMain->findChildren<korvane::TLabeledEdit*>()) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
@@ -496,6 +514,12 @@ void TestFrmMain::accessibleValuesAndStates() {
     QVERIFY(second.left() >= first.right());
     QCOMPARE(second.top(), first.top());
     QVERIFY(title->characterRect(title->characterCount()).isEmpty());
+    // Its client area is a nameless filler (named like the panel, it made
+    // the panel a mere wrapper whose caption a screen reader never says).
+    QAccessibleInterface* area =
+        QAccessible::queryAccessibleInterface(const_cast<QWidget*>(client));
+    QCOMPARE(area->role(), QAccessible::Client);
+    QCOMPARE(area->text(QAccessible::Name), QString());
   }
 
   // An empty field says so, before its unit; a filled one gives the unit.
@@ -548,10 +572,18 @@ void TestFrmMain::announcerIsHiddenStatusBarNotification() {
   QCOMPARE(notification->role(), QAccessible::Notification);
   QCOMPARE(notification->parent()->object(), bar->object());
   QCOMPARE(bar->indexOfChild(notification), 0);
-  KORVANE_TRY_COMPARE(notification->text(QAccessible::Name),
-                      QString("Distance, multiband 76.1 mm"));
+  // What it says is its one label's name (a screen reader brailles a
+  // notification's labels and keeps them in its history), not its own.
+  QCOMPARE(notification->childCount(), 1);
+  QAccessibleInterface* label = notification->child(0);
+  QCOMPARE(label->role(), QAccessible::StaticText);
+  QCOMPARE(label->parent()->object(), notification->object());
+  QCOMPARE(notification->indexOfChild(label), 0);
+  QVERIFY(label->relations().isEmpty());
+  KORVANE_TRY_COMPARE(label->text(QAccessible::Name), QString("Distance, multiband 76.1 mm"));
+  QCOMPARE(notification->text(QAccessible::Name), QString());
   const QRect screen_rect(frmMain->mapToGlobal(QPoint(0, 0)), frmMain->size());
-  for (QAccessibleInterface* hidden : {bar, notification}) {
+  for (QAccessibleInterface* hidden : {bar, notification, label}) {
     QVERIFY(hidden->state().invisible);
     QCOMPARE(hidden->rect(), screen_rect);
   }
@@ -561,6 +593,54 @@ void TestFrmMain::announcerIsHiddenStatusBarNotification() {
   QCOMPARE(window->childAt(exit.center().x(), exit.center().y())->object(), frmMain->Button3);
   // Asked for again, the same announcer.
   QCOMPARE(&korvane::TAnnouncer::Of(*frmMain), notification->object());
+}
+
+// A context menu is Qt's menu to a screen reader, its items children with
+// their captions: the window's background, a panel's, and a field's own
+// edit menu.
+void TestFrmMain::contextMenusKeepTheirItems_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QStringList>("items");
+  const QStringList copy = {"Copy results"};
+  QTest::newRow("window_background") << "frmMain" << copy;
+  QTest::newRow("panel_background") << "GroupBox1Client" << copy;
+  QTest::newRow("entry_field") << "leFreq" << QStringList{"Undo", "Select All"};
+}
+
+void TestFrmMain::contextMenusKeepTheirItems() {
+  QFETCH(QString, control);
+  QFETCH(QStringList, items);
+  QVERIFY(korvane::testing::ShowMainWindow());
+  QWidget* target = control == "frmMain" ? frmMain : frmMain->findChild<QWidget*>(control);
+  QVERIFY(target != nullptr);
+  QStringList names;
+  QString role;
+  // The menu runs its own loop: read it there, then close it.
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* menu = QApplication::activePopupWidget();
+    if (menu == nullptr) return;
+    poll.stop();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+    role = accessible->role() == QAccessible::PopupMenu ? "menu" : "other";
+    for (int i = 0; i < accessible->childCount(); ++i) {
+      names << accessible->child(i)->text(QAccessible::Name);
+    }
+    menu->close();
+  });
+  poll.start();
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                          target->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(target, &event);
+  KORVANE_TRY_VERIFY(!role.isEmpty());
+  QCOMPARE(role, QString("menu"));
+  for (const QString& item : items) {
+    const bool found = std::any_of(names.begin(), names.end(), [&](const QString& name) {
+      return QString(name).remove('&').startsWith(item);
+    });
+    QVERIFY2(found, qPrintable(item + " in " + names.join(", ")));
+  }
 }
 
 // --- Readable results -------------------------------------------------------
@@ -699,26 +779,144 @@ void TestFrmMain::focusedButtonPressedByKey() {
   QCOMPARE(answerer.Seen().first().objectName, QString("frmInfo"));
 }
 
-void TestFrmMain::velocityChoiceRunsNothing() {
+// --- Velocity --------------------------------------------------------------------
+
+namespace {
+
+using Steps = std::function<void(QComboBox*)>;
+
+bool LengthMarkedPending() {
+  return frmMain->leDipoleLen->font().strikeOut() &&
+         frmMain->leDipoleLen->accessibleDescription().contains("not worked out");
+}
+
+void KeyInto(QComboBox* box, Qt::Key key) {
+  box->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(box, key);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Steps)
+
+// A velocity chosen from the list works the length out at once, the way a
+// change of the frequency does (3.7 MHz; 97 % gives 39.297 m).
+void TestFrmMain::velocityChosenWorksTheLengthOut_data() {
+  QTest::addColumn<Steps>("choose");
+  QTest::addColumn<QString>("length");
+  QTest::newRow("up_key_96") << Steps([](QComboBox* box) { KeyInto(box, Qt::Key_Up); }) << "38.892";
+  QTest::newRow("up_up_95") << Steps([](QComboBox* box) {
+    KeyInto(box, Qt::Key_Up);
+    QTest::keyClick(box, Qt::Key_Up);
+  }) << "38.487";
+  QTest::newRow("down_key_98") << Steps([](QComboBox* box) { KeyInto(box, Qt::Key_Down); })
+                               << "39.702";
+  QTest::newRow("wheel_up_96") << Steps([](QComboBox* box) {
+    const QPointF at(box->width() / 2.0, box->height() / 2.0);
+    QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &wheel);
+  }) << "38.892";
+  QTest::newRow("list_opened_96") << Steps([](QComboBox* box) {
+    box->showPopup();
+    KORVANE_TRY_VERIFY(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Up);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    KORVANE_TRY_VERIFY(!box->view()->isVisible());
+  }) << "38.892";
+}
+
+void TestFrmMain::velocityChosenWorksTheLengthOut() {
+  QFETCH(Steps, choose);
+  QFETCH(QString, length);
   QVERIFY(korvane::testing::ShowMainWindow());
   korvane::testing::ModalAnswerer answerer;
-  const auto fields = frmMain->findChildren<korvane::TLabeledEdit*>();
-  QStringList before;
-  for (const auto* field : fields) before << field->objectName() + "=" + field->text();
-  QCOMPARE(frmMain->ComboBox1->currentText(), QString("97"));
-
-  // Chosen from the list, then typed.
-  frmMain->ComboBox1->setCurrentIndex(0);
-  QCOMPARE(frmMain->ComboBox1->currentText(), QString("90"));
-  frmMain->ComboBox1->setFocus(Qt::TabFocusReason);
-  frmMain->ComboBox1->lineEdit()->selectAll();
-  QTest::keyClicks(frmMain->ComboBox1, "95");
-  QCOMPARE(frmMain->ComboBox1->currentText(), QString("95"));
-
-  QStringList after;
-  for (const auto* field : fields) after << field->objectName() + "=" + field->text();
-  QCOMPARE(after, before);
+  QCOMPARE(frmMain->leDipoleLen->text(), QString("39.297"));
+  choose(frmMain->ComboBox1);
+  QCOMPARE(frmMain->leDipoleLen->text(), length);
+  QCoreApplication::processEvents();
+  QVERIFY(!LengthMarkedPending());
   QVERIFY(answerer.Seen().isEmpty());
+}
+
+// A typed velocity is applied when the typing is finished; until then the
+// length stays, marked as not worked out for it, and no half-typed text
+// raises an error.
+void TestFrmMain::velocityTypedAppliedWhenFinished_data() {
+  QTest::addColumn<Steps>("finish");
+  QTest::newRow("enter") << Steps([](QComboBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+  QTest::newRow("keypad_enter") << Steps(
+      [](QComboBox* box) { QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier); });
+  QTest::newRow("focus_leaves") << Steps(
+      [](QComboBox*) { frmMain->leDipoleFrq->setFocus(Qt::TabFocusReason); });
+}
+
+void TestFrmMain::velocityTypedAppliedWhenFinished() {
+  QFETCH(Steps, finish);
+  QVERIFY(korvane::testing::ShowMainWindow());
+  korvane::testing::ModalAnswerer answerer;
+  QComboBox* box = frmMain->ComboBox1;
+  box->setFocus(Qt::TabFocusReason);
+  box->lineEdit()->selectAll();
+  QTest::keyClicks(box, "6");  // "6" would be 16.203 m; nothing is worked out
+  KORVANE_TRY_VERIFY(LengthMarkedPending());
+  QTest::keyClicks(box, "6");
+  QCOMPARE(box->currentText(), QString("66"));
+  QCOMPARE(frmMain->leDipoleLen->text(), QString("39.297"));
+  finish(box);
+  QCOMPARE(frmMain->leDipoleLen->text(), QString("26.738"));
+  QVERIFY(!LengthMarkedPending());
+  QCOMPARE(frmMain->leDipoleLen->accessibleDescription(), QString("meters"));
+  QVERIFY(answerer.Seen().isEmpty());
+  // Finished again with nothing typed since: nothing more happens.
+  frmMain->leDipoleLen->setText("old");
+  box->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(box, Qt::Key_Return);
+  QCOMPARE(frmMain->leDipoleLen->text(), QString("old"));
+}
+
+// The velocity's errors, now raised when it is applied: an invalid typed
+// velocity at the finish (the length keeps its text and its mark), and a
+// choice from the list with the same checks as a frequency change.
+void TestFrmMain::velocityErrorsWhenApplied() {
+  QVERIFY(korvane::testing::ShowMainWindow());
+  korvane::testing::ModalAnswerer answerer;
+  QComboBox* box = frmMain->ComboBox1;
+  box->setFocus(Qt::TabFocusReason);
+  box->lineEdit()->selectAll();
+  QTest::keyClicks(box, "9x");
+  QVERIFY(answerer.Seen().isEmpty());
+  QTest::keyClick(box, Qt::Key_Return);
+  KORVANE_TRY_COMPARE(answerer.Seen().size(), 1);
+  QCOMPARE(answerer.Seen().first().text.split("\r\n").value(0),
+           QString("\"9x\" is an invalid float."));
+  QCOMPARE(frmMain->leDipoleLen->text(), QString("39.297"));
+  QVERIFY(LengthMarkedPending());
+  // The window losing the focus applies nothing: no dialog while the user
+  // turns to another program.
+  QTest::keyClicks(box, "9");
+  QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(box, &away);
+  QCoreApplication::processEvents();
+  QCOMPARE(answerer.Seen().size(), 1);
+  QVERIFY(LengthMarkedPending());
+  QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(box, &back);
+
+  // From the list, with a frequency that the separator check refuses: its
+  // notice, as for a change of the frequency, and no length.
+  box->setFocus(Qt::TabFocusReason);
+  box->lineEdit()->selectAll();
+  QTest::keyClicks(box, "97");
+  QTest::keyClick(box, Qt::Key_Return);
+  QCOMPARE(frmMain->leDipoleLen->text(), QString("39.297"));
+  QVERIFY(!LengthMarkedPending());
+  frmMain->leDipoleFrq->setText("3,7");
+  KORVANE_TRY_COMPARE(answerer.Seen().size(), 2);
+  KeyInto(box, Qt::Key_Up);
+  KORVANE_TRY_COMPARE(answerer.Seen().size(), 3);
+  QCOMPARE(answerer.Seen().last().text, QString("The decimal separator is wrong! Please correct!"));
+  QCOMPARE(frmMain->leDipoleLen->text(), QString("39.297"));
 }
 
 // --- Gauge box ------------------------------------------------------------------
@@ -868,16 +1066,24 @@ void TestFrmMain::copiedResultsGoWithTheirInputs_data() {
   QTest::addColumn<int>("line");  // 0 top, 1 middle, 2 bottom
   QTest::addColumn<QString>("expected");
 
-  QTest::newRow("velocity_chosen_after_the_length")
-      << QChar('.') << Prepare([] { frmMain->ComboBox1->setCurrentIndex(0); }) << 0
+  // A velocity typed and not applied yet: the length is the one before.
+  QTest::newRow("velocity_typed_not_applied_yet")
+      << QChar('.') << Prepare([] { frmMain->ComboBox1->setEditText("90"); }) << 0
       << kTop +
              "Dipole length 39.297 meters (128 ft 11.1 in), each leg 19.649 meters, worked out "
              "from Dipole at 3.7 MHz, Velocity 97 % (the window now shows Velocity 90 %); " +
              kStartWire;
-  QTest::newRow("velocity_chosen_and_chosen_back") << QChar('.') << Prepare([] {
-    frmMain->ComboBox1->setCurrentIndex(0);
-    frmMain->ComboBox1->setCurrentIndex(7);
+  QTest::newRow("velocity_typed_and_typed_back") << QChar('.') << Prepare([] {
+    frmMain->ComboBox1->setEditText("90");
+    frmMain->ComboBox1->setEditText("97");
   }) << 0 << kTop + kStartDipole + "; " + kStartWire;
+  // Chosen from the list, the length is worked out for it at once.
+  QTest::newRow("velocity_chosen_from_the_list")
+      << QChar('.') << Prepare([] { QTest::keyClick(frmMain->ComboBox1, Qt::Key_Up); }) << 0
+      << kTop +
+             "Dipole at 3.7 MHz; Velocity 96 %; Dipole length 38.892 meters (127 ft 7.2 in), "
+             "each leg 19.446 meters; " +
+             kStartWire;
   // The distance for 71 MHz, and 7.1 typed again without Calculate!.
   QTest::newRow("frequency_typed_without_calculate")
       << QChar('.') << Prepare([] {

@@ -63,7 +63,7 @@ class TestHandlers : public korvane::testing::GuiTestCase {
 
   void dipole_data();
   void dipole();
-  void dipoleVelocityTakesEffectAtNextFrequencyChange();
+  void dipoleTypedVelocityTakesEffectAtNextFrequencyChange();
   void separatorCheck_data();
   void separatorCheck();
   void dipoleTypedKeyByKey_data();
@@ -232,7 +232,9 @@ void TestHandlers::dipole() {
   QCOMPARE(RaisedFlags(kTrappedFlags), QByteArray("none"));
 }
 
-void TestHandlers::dipoleVelocityTakesEffectAtNextFrequencyChange() {
+// A velocity put into the box as text, not chosen from the list and not
+// finished with Enter, waits; a change of the frequency reads it.
+void TestHandlers::dipoleTypedVelocityTakesEffectAtNextFrequencyChange() {
   w_->ComboBox1->setEditText("100");
   QCOMPARE(w_->leDipoleLen->text(), "39.297");
   w_->leDipoleFrq->setText("3.70");

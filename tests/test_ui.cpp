@@ -19,6 +19,9 @@
 #include "ui/accessibility/accessibility.h"
 #include "ui/controls/balloon.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/focusring.h"
+#include "ui/controls/plaintextbox.h"
+#include "ui/controls/resultpalette.h"
 #include "ui/dialogs/apptitle.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/guard.h"
@@ -112,6 +115,9 @@ class TestUi : public korvane::testing::GuiTestCase {
   void dismissingReturns();
   void focusReturnsToFieldAfterOk();
   void errorDialogIsAnAlertAndCopiesItsText();
+  void errorDialogIsLabelledByItsMessage();
+  void focusRingStandsOut_data();
+  void focusRingStandsOut();
 
   void guardReportsEveryEscapingError_data();
   void guardReportsEveryEscapingError();
@@ -694,6 +700,115 @@ void TestUi::errorDialogIsAnAlertAndCopiesItsText() {
   QCOMPARE(name, kTitle);
   QCOMPARE(value, kZeroDivideBody);
   QCOMPARE(QGuiApplication::clipboard()->text(), kZeroDivideBody);
+}
+
+// The alert is labelled by its message, which a screen reader speaks once
+// and brailles with the alert: the text as written, without the isolates
+// that guard the user's text on the screen.
+void TestUi::errorDialogIsLabelledByItsMessage() {
+  QStringList labels;
+  QString head_text;
+  QStringList head_labels;
+  ModalAnswerer answerer;
+  answerer.SetAnswer([&](QWidget* modal) {
+    QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(modal);
+    for (const auto& [label, relation] : alert->relations(QAccessible::Label)) {
+      labels << label->text(QAccessible::Name);
+      head_text = label->text(QAccessible::Name);
+      for (const auto& [labelled, r] : label->relations(QAccessible::Labelled)) {
+        head_labels << (labelled->object() == modal ? "alert" : "other");
+      }
+    }
+    PressOk(modal);
+  });
+  korvane::ReportError("\"1.2.3\" is an invalid float.");
+  QCOMPARE(labels.size(), 1);
+  QVERIFY2(head_text.startsWith(u"\"1.2.3\" is an invalid float."), qPrintable(head_text));
+  QVERIFY(!head_text.contains(QChar(0x2068)) && !head_text.contains(QChar(0x2069)));
+  QCOMPARE(head_labels, QStringList{"alert"});
+}
+
+// The focus ring of a field, a combo box, a button and a text box: at
+// least 2 pixels wide on every side, each of its pixels at least 3:1 from
+// the same pixel unfocused, and its colour 3:1 from the window around it,
+// in a light, a dark and a high-contrast palette.
+void TestUi::focusRingStandsOut_data() {
+  QTest::addColumn<QPalette>("palette");
+  QPalette dark;
+  for (auto [role, colour] : {std::pair{QPalette::Window, QColor(53, 53, 53)},
+                              std::pair{QPalette::WindowText, QColor(230, 230, 230)},
+                              std::pair{QPalette::Base, QColor(35, 35, 35)},
+                              std::pair{QPalette::Text, QColor(230, 230, 230)},
+                              std::pair{QPalette::Button, QColor(60, 60, 60)},
+                              std::pair{QPalette::ButtonText, QColor(230, 230, 230)},
+                              std::pair{QPalette::Highlight, QColor(42, 130, 218)}}) {
+    dark.setColor(role, colour);
+  }
+  QPalette contrast;
+  for (auto [role, colour] :
+       {std::pair{QPalette::Window, QColor(Qt::black)},
+        std::pair{QPalette::WindowText, QColor(Qt::white)},
+        std::pair{QPalette::Base, QColor(Qt::black)}, std::pair{QPalette::Text, QColor(Qt::white)},
+        std::pair{QPalette::Button, QColor(Qt::black)},
+        std::pair{QPalette::ButtonText, QColor(Qt::white)},
+        std::pair{QPalette::Highlight, QColor(26, 235, 255)}}) {
+    contrast.setColor(role, colour);
+  }
+  QTest::newRow("light") << QApplication::style()->standardPalette();
+  QTest::newRow("dark") << dark;
+  QTest::newRow("high_contrast") << contrast;
+}
+
+void TestUi::focusRingStandsOut() {
+  QFETCH(QPalette, palette);
+  QWidget window;
+  window.setPalette(palette);
+  auto* field = new korvane::TLabeledEdit(&window, "field", "Field", korvane::FieldKind::kEntry);
+  field->setGeometry(60, 10, 100, 28);
+  field->setText("7.1");
+  auto* box = new korvane::TComboBox(&window, "box", field->Caption(), {"96", "97"}, 1);
+  box->setGeometry(60, 50, 60, 28);
+  auto* button = new korvane::TButton(&window, "button", "Calculate!");
+  button->setGeometry(60, 90, 100, 31);
+  auto* text = new korvane::TPlainTextBox(&window);
+  text->setGeometry(60, 130, 200, 60);
+  text->setPlainText("The formulas");
+  window.resize(280, 200);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  // The application's style, once a widget exists.
+  QVERIFY(qobject_cast<korvane::TFocusRingStyle*>(QApplication::style()) != nullptr);
+  const QColor ring = korvane::FocusRingColour(palette);
+  for (QColor around : {palette.color(QPalette::Window), palette.color(QPalette::Base),
+                        palette.color(QPalette::Button)}) {
+    QVERIFY2(korvane::ContrastRatio(ring, around) >= 3.0,
+             qPrintable(ring.name() + " on " + around.name()));
+  }
+  for (QWidget* control : std::initializer_list<QWidget*>{field, box, button, text}) {
+    window.setFocus();
+    QTRY_VERIFY(!control->hasFocus() &&
+                !(control->focusProxy() && control->focusProxy()->hasFocus()));
+    const QImage before = control->grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(control->hasFocus() || control->isAncestorOf(QApplication::focusWidget()));
+    const QImage after = control->grab().toImage();
+    QCOMPARE(after.size(), before.size());
+    const int width = korvane::FocusRingWidth(control);
+    QVERIFY(width >= 2);
+    // Every pixel of the band along the four edges, as wide as the ring.
+    double least = 21.0;
+    for (int y = 0; y < after.height(); ++y) {
+      for (int x = 0; x < after.width(); ++x) {
+        const bool band =
+            x < width || y < width || x >= after.width() - width || y >= after.height() - width;
+        if (!band) continue;
+        least = std::min(
+            least, korvane::ContrastRatio(QColor(after.pixel(x, y)), QColor(before.pixel(x, y))));
+      }
+    }
+    QVERIFY2(least >= 3.0,
+             qPrintable(control->metaObject()->className() + QString(": %1:1").arg(least)));
+  }
 }
 
 QTEST_MAIN(TestUi)

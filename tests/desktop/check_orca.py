@@ -32,6 +32,8 @@ import time
 TIMEOUT = 20.0
 # An utterance can span lines (a message of several).
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*[\[{]", re.S)
+# What the braille display shows, line by line (also with no display).
+BRAILLE = re.compile(r"BRAILLE LINE:  '(.*?)'\s*\n[^\n]*VISIBLE:", re.S)
 
 from checks import check, finish  # noqa: E402
 
@@ -44,11 +46,11 @@ def run_orca(debug_file, prefs_dir):
     from orca import orca
     manager = orca.getSettingsManager()
     # No speech server (the utterances are logged all the same), no key
-    # echo (the keys pressed are not what the program says), no braille or
-    # sound.
+    # echo (the keys pressed are not what the program says), no sound;
+    # braille on, with no display: the lines are logged.
     manager.activate(prefs_dir, {
         "speechServerFactory": "none", "speechFactoryModules": [], "enableKeyEcho": False,
-        "enableBraille": False, "enableSound": False})
+        "enableBraille": True, "enableSound": False})
     sys.exit(orca.main())
 
 
@@ -70,6 +72,9 @@ class Orca:
 
     def said(self):
         return [m.group(1) for m in SPEECH.finditer(self.text())]
+
+    def brailled(self):
+        return [m.group(1) for m in BRAILLE.finditer(self.text())]
 
     def wait(self, predicate, what):
         deadline = time.monotonic() + TIMEOUT
@@ -108,12 +113,15 @@ class Session:
     def __init__(self, orca):
         self.orca = orca
         self.heard = []  # (step, utterances), the whole session
+        self.brailled = []  # (step, braille lines) of the steps that check them
 
-    def step(self, name, keys, expect, first=None):
+    def step(self, name, keys, expect, first=None, braille=()):
         """Sends keys (xdotool key names, or "type:<text>") and waits until
         Orca has said what each pattern of expect matches, in that order;
-        first, if given, must match the step's first utterance."""
+        first, if given, must match the step's first utterance; each pattern
+        of braille must match a braille line of the step, in that order."""
         start = len(self.orca.said())
+        braille_start = len(self.orca.brailled())
         for key in keys:
             if key.startswith("type:"):
                 subprocess.run(["xdotool", "type", "--delay", "50", key[5:]], check=True)
@@ -124,6 +132,11 @@ class Session:
         heard = said()
         self.heard.append((name, heard))
         check(in_order(heard, expect) is not None, f"{name}: {heard}")
+        if braille:
+            lines = lambda: self.orca.brailled()[braille_start:]
+            self.orca.wait(lambda: in_order(lines(), braille) is not None, f"{name} in braille")
+            self.brailled.append((name, lines()))
+            check(in_order(lines(), braille) is not None, f"{name} in braille: {lines()}")
         if first is not None:
             check(bool(heard) and re.search(first, heard[0]) is not None,
                   f"{name} begins with /{first}/")
@@ -147,19 +160,41 @@ TAB_STOPS = [
 ]
 
 
+# The panel of each stop ("" for the window's own buttons), whose caption is
+# said once when the focus comes into it from elsewhere.
+TOP = "Driven dipole and wire tools"
+MIDDLE = r"Distance between active antenna and parasitic element \(Multiband antenna\)"
+BOTTOM = (r"Distance between active antenna and parasitic element \(extend antenna "
+          r"bandwidth\)")
+PANEL_OF = [MIDDLE, BOTTOM, BOTTOM, BOTTOM, BOTTOM, TOP, TOP, TOP, TOP, "", "", MIDDLE]
+
+
+def tab_through(s, stops, panels, key, verb):
+    """Each stop in turn: its panel's caption first when the focus enters
+    the panel, then the control, and nothing of a panel it stays in."""
+    previous = panels[-1]
+    for (name, then), panel in zip(stops, panels):
+        entered = [f"^{panel} panel"] if panel and panel != previous else []
+        s.step(f"{verb} to '{name}'", [key], entered + ["^" + name] + then,
+               first=(entered + ["^" + name])[0])
+        if not entered:
+            check(not [u for u in s.heard[-1][1] if u.endswith(" panel.")],
+                  f"{verb} to '{name}': no panel caption")
+        previous = panel
+
+
 def run_session(session):
     s = session
     s.step("start-up focus", [], ["^Korvane frame", "^Frequency text", r"^7\.1", "^MHz"])
-    for name, then in TAB_STOPS:
-        s.step(f"Tab to '{name}'", ["Tab"], ["^" + name] + then, first="^" + name)
+    tab_through(s, TAB_STOPS, PANEL_OF, "Tab", "Tab")
     backwards = TAB_STOPS[-2::-1] + TAB_STOPS[-1:]
-    for name, then in backwards:
-        s.step(f"Shift+Tab to '{name}'", ["shift+Tab"], ["^" + name] + then, first="^" + name)
+    tab_through(s, backwards, PANEL_OF[-2::-1] + PANEL_OF[-1:], "shift+Tab", "Shift+Tab")
 
     # Into "Dipole at" backwards (Info, Exit, Velocity, Dipole at); each
     # keystroke that changes the length speaks it.
     s.step("Shift+Tab to 'Dipole at'", ["shift+Tab"] * 4, ["^Dipole at text"])
-    s.step("type 7 into 'Dipole at'", ["type:7"], [r"^Dipole length 20\.771 meters"])
+    s.step("type 7 into 'Dipole at'", ["type:7"], [r"^Dipole length 20\.771 meters"],
+           braille=[r"^Dipole length 20\.771 meters$"])
     # The review of the screen by line (Orca's flat review, keypad 8 and 9):
     # each combo box reads as its value beside its caption.
     s.step("review the current line", ["KP_Up"],
@@ -179,8 +214,15 @@ def run_session(session):
     # The gauge box speaks the diameter it writes (the focus is where the
     # review began).
     s.step("Shift+Tab to 'AWG'", ["shift+Tab", "shift+Tab"], ["^AWG editable combo box"])
-    s.step("gauge up", ["Up"], ["^15", r"^AWG 15; Wire diameter 1\.450 mm"])
-    s.step("gauge down", ["Down"], ["^16", r"^AWG 16; Wire diameter 1\.290 mm"])
+    s.step("gauge up", ["Up"], ["^15", r"^Wire diameter 1\.450 mm"],
+           braille=[r" panel AWG 15 \$l$", r"^Wire diameter 1\.450 mm$"])
+    s.step("gauge down", ["Down"], ["^16", r"^Wire diameter 1\.290 mm"])
+    # "Where am I" in the box: its name, its value and the diameter it gave.
+    s.step("where am I in 'AWG'", ["KP_Enter"], ["^AWG", "16", r"Wire diameter 1\.290 mm"])
+    for step, value in (("gauge up", "15"), ("gauge down", "16")):
+        heard = [u for name, said in s.heard if name == step for u in said]
+        check(len([u for u in heard if re.search(rf"\b{value}\b", u)]) == 1,
+              f"{step}: the gauge said once {heard}")
 
     # Both Calculate! buttons, each pressed twice: the first press changes
     # the spacing (the diameter is the gauge's now), the second repeats it.
@@ -188,12 +230,13 @@ def run_session(session):
            ["^Calculate bandwidth spacing push button"])
     for press in ("first", "second"):
         s.step(f"Calculate bandwidth spacing, {press} press", ["space"],
-               [r"^F2/F1 1\.01086957; Distance, bandwidth 171\.1 mm"])
+               [r"^F2/F1 1\.01086957; Distance, bandwidth 171\.1 mm"],
+               braille=[r"^F2/F1 1\.01086957; Distance, bandwidth 171\.1 mm$"])
     s.step("Shift+Tab to Calculate multiband spacing", ["shift+Tab"] * 4,
            ["^Calculate multiband spacing push button"])
     for press in ("first", "second"):
         s.step(f"Calculate multiband spacing, {press} press", ["space"],
-               [r"^Distance, multiband 72\.8 mm"])
+               [r"^Distance, multiband 72\.8 mm"], braille=[r"^Distance, multiband 72\.8 mm$"])
 
     # The error dialog, read whole; OK gives the focus back.
     s.step("Shift+Tab to 'Frequency'", ["shift+Tab"], ["^Frequency text"])
@@ -205,7 +248,10 @@ def run_session(session):
     s.step("back into the empty 'Frequency'", ["shift+Tab"], ["^Frequency text", "^empty. MHz"])
     s.step("Tab to Calculate multiband spacing", ["Tab"],
            ["^Calculate multiband spacing push button"])
-    s.step("the error dialog", ["space"], ["^alert", '" is an invalid float', "OK push button"])
+    # Spoken once, as written; brailled with the alert when it opens.
+    s.step("the error dialog", ["space"], ['^alert "" is an invalid float', "OK push button"],
+           braille=[r'(?s)"" is an invalid float\..*Press Abort to kill the program\. korvane '
+                    r'alert OK push button$'])
     s.step("OK", ["Return"], ["^Calculate multiband spacing push button"])
 
     # The info window: what it is and how to leave it; its text by line.
@@ -223,11 +269,31 @@ def run_session(session):
         s.step(f"review the credits' line '{line}'", ["KP_Prior"], ["^" + line.lstrip("^")])
     s.step("close the info window", ["alt+F4"], ["^Korvane frame", "^Info push button"])
 
-    # Copying the results: its words are the copy code's; what it says is
-    # checked below for noise with the rest of the session, and the next
-    # step shows that Orca has handled it.
-    s.step("copy the results", ["ctrl+shift+c"], [])
+    # Copying the results: its words are the copy code's; it reaches braille
+    # (and so the notification history, which keeps what is brailled).
+    s.step("copy the results", ["ctrl+shift+c"], ["^Results copied"],
+           braille=["^Results copied"])
     s.step("Tab to 'Frequency'", ["Tab"], ["^Frequency text"])
+    # A refused key's hint, said and brailled.
+    s.step("a refused letter", ["a"], ['^Only digits and "." can be typed here'],
+           braille=['^Only digits and "." can be typed here'])
+
+    # A context menu is a menu with its items, as Qt gives it: the field's
+    # own edit menu, from the keyboard's menu key.
+    s.step("the field's context menu", ["Menu", "Down"], ["^Undo|^Redo|^Cut|^Copy|^Select All"])
+    s.step("close the field's context menu", ["Escape"], ["^Frequency text"])
+
+    # The velocity: chosen from the list, the length is worked out at once
+    # and said; typed, it is marked as not worked out until Enter.
+    s.step("Shift+Tab to 'Velocity'", ["shift+Tab"] * 3, ["^Velocity editable combo box"])
+    s.step("velocity up", ["Up"], ["^96", r"^Dipole length 20\.557 meters"],
+           braille=[r" panel Velocity 96 \$l$", r"^Dipole length 20\.557 meters$"])
+    s.step("type a velocity", ["BackSpace", "BackSpace", "type:9"],
+           ["^Dipole length not worked out for the velocity typed"],
+           braille=["^Dipole length not worked out for the velocity typed"])
+    s.step("Enter applies it", ["type:5", "Return"], [r"^Dipole length 20\.343 meters"])
+    # "Where am I" in the box, after typing: its name, value and unit.
+    s.step("where am I in 'Velocity'", ["KP_Enter"], ["^Velocity", "95", "%"])
 
 
 def check_noise(session, debug_text):
@@ -236,6 +302,10 @@ def check_noise(session, debug_text):
           "no announcement begins with its role")
     check(not [u for u in said if "unselected" in u.lower()], "no 'Text unselected'")
     check(not [u for u in said if u == "selected"], "no value spoken before its field's name")
+    check(not [u for u in said if "\u2068" in u or "\u2069" in u],
+          "no isolate characters spoken")
+    brailled = [line for _, lines in session.brailled for line in lines]
+    check("" not in brailled, "no announcement blanks the braille line")
     check("Exception getting extents" not in debug_text, "Orca finds every object's extents")
     reviewed = [u for step, heard in session.heard if "review the credits" in step for u in heard]
     check(not [u for u in reviewed if "Two more articles" in u and "inventor" in u],
@@ -264,6 +334,9 @@ def main():
             program.wait(timeout=10)
             orca.stop()
         check_noise(session, orca.text())
+        if os.environ.get("KORVANE_ORCA_LOG"):
+            with open(os.environ["KORVANE_ORCA_LOG"], "w") as kept:
+                kept.write(orca.text())
     finish()
 
 

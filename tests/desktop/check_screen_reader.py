@@ -60,17 +60,26 @@ def accessibility_bus_is_up():
 
 events = []
 notifications = []  # the sources of the notifications' events
+menu_items = []  # the menu items that took the focus
 
 
 def on_event(event):
     try:
         source = event.source
         role, name = source.get_role_name(), source.get_name()
+        if role == "notification":
+            # What a notification says is its labels' text (a screen reader
+            # brailles and keeps those); its own name is empty.
+            labels = [source.get_child_at_index(i) for i in range(source.get_child_count())]
+            name = (name, " ".join(k.get_name() for k in labels if k is not None and
+                                   has_role(k, "label")))
     except (GLib.Error, AttributeError):
         role, name = "?", "?"
     events.append((event.type, role, name, event.detail1, event.any_data))
     if role == "notification":
         notifications.append(source)
+    if role == "menu item" and event.type == "object:state-changed:focused" and event.detail1:
+        menu_items.append(source)
 
 
 def announced():
@@ -80,7 +89,8 @@ def announced():
     said = []
     for kind, role, name, detail1, data in events:
         if kind == "object:state-changed:showing" and role == "notification" and detail1 == 1:
-            said.append(name)
+            own, labels = name
+            said.append(labels if not own else f"{own} (its own name) {labels}")
         elif kind == "object:announcement":
             said.append(data)
     return said
@@ -135,7 +145,7 @@ CONTROLS = [
     ("combo box", "Velocity", "%"),
     ("text", "Dipole length", "meters"),
     ("text", "Wire diameter", "mm. Wire diameter of the parasitic element"),
-    ("combo box", "AWG", ""),
+    ("combo box", "AWG", "Wire diameter 1.4 mm"),
     ("panel", "Distance between active antenna and parasitic element (Multiband antenna)", ""),
     ("text", "Frequency", "MHz"),
     ("text", "Distance, multiband", "mm"),
@@ -242,6 +252,35 @@ def run_checks(process):
             extents = component.get_extents(Atspi.CoordType.SCREEN) if component else None
             check(extents is not None and extents.width > 0 and extents.height > 0,
                   f"{role} extents {extents and (extents.width, extents.height)}")
+
+    # Context menus are menus with their items: the window's background
+    # (a point below the panels, left of the buttons) and a field's own.
+    extents = window.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+    field = by("text", "Frequency")[0].get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+    for what, (x, y), items in [
+            ("the window's background", (extents.x + 20, extents.y + extents.height - 15),
+             ["Copy results"]),
+            ("'Frequency'", (field.x + field.width // 2, field.y + field.height // 2),
+             ["Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"])]:
+        # A menu is no child of the application (Qt lists no popups there):
+        # a screen reader meets it by its items taking the focus.
+        del menu_items[:]
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "3"], check=True)
+        # Down until an item has the focus: the menu takes keys once it is
+        # mapped.
+        deadline = time.monotonic() + TIMEOUT
+        while not menu_items and time.monotonic() < deadline:
+            subprocess.run(["xdotool", "key", "Down"], check=True)
+            pump(lambda: bool(menu_items), 0.3, None)
+        item = menu_items[-1] if menu_items else None
+        menu = item.get_parent() if item else None
+        # An item's name ends in its shortcut ("Undo\tCtrl+Z").
+        names = [k.get_name().split("\t")[0] for k in children(menu)] if menu else []
+        check(menu is not None and has_role(menu, "popup menu") and
+              all(i in names for i in items),
+              f"context menu of {what}: {menu and menu.get_role_name()} {names}")
+        subprocess.run(["xdotool", "key", "Escape"], check=True)
+        pump(lambda: False, 0.3, None)
 
     # Real keys in a focused field: a refused letter, and the copy shortcut.
     # Each is said once.

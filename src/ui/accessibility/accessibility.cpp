@@ -31,6 +31,8 @@ constexpr const char* kResultFieldProperty = "korvaneResultField";
 // The plain object between a window and its announcer, read as the
 // window's status bar.
 constexpr const char* kStatusBarName = "korvaneStatusBar";
+// The plain object in the announcer that reads as the label with its text.
+constexpr const char* kAnnouncementTextName = "korvaneAnnouncementText";
 
 QObject* StatusBarOf(const QObject* window) {
   return window->findChild<QObject*>(kStatusBarName, Qt::FindDirectChildrenOnly);
@@ -220,6 +222,14 @@ class TFieldAccessible : public QAccessibleWidget,
   }
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return Edit()->text();
+    // The text field of a combo box is the box to a screen reader that
+    // follows its caret ("Where am I" there): the box's name and unit.
+    if ((t == QAccessible::Name || t == QAccessible::Description) &&
+        Edit()->accessibleName().isEmpty()) {
+      if (const auto* box = qobject_cast<const QComboBox*>(Edit()->parentWidget())) {
+        return t == QAccessible::Name ? box->accessibleName() : box->accessibleDescription();
+      }
+    }
     // A screen reader (Orca 43) says nothing of the text of an empty field
     // it enters; the description says it, before the unit.
     if (t == QAccessible::Description && Edit()->text().isEmpty()) {
@@ -393,6 +403,21 @@ class TPanelAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
     if (box->isFlat()) option.features |= QStyleOptionFrame::Flat;
     return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
                                         box);
+  }
+};
+
+// The plain widget that holds a panel's controls: a filler without a name.
+// Qt names a widget in a group box by the box's title, which makes the
+// panel look to a screen reader (Orca 43) like a mere wrapper of its one
+// child, so that it never says the panel's caption when the focus enters.
+class TPanelClientAccessible : public QAccessibleWidget {
+ public:
+  explicit TPanelClientAccessible(QWidget* client)
+      : QAccessibleWidget(client, QAccessible::Client) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return widget()->accessibleName();
+    return QAccessibleWidget::text(t);
   }
 };
 
@@ -612,9 +637,13 @@ class TStatusBarAccessible : public QAccessibleObject {
   }
 };
 
-class TAnnouncerAccessible : public QAccessibleObject {
+// What the notification says: a label inside it. A screen reader (Orca
+// 43) brailles a notification's label children and keeps them in its
+// notification history; the notification's own name it only speaks, so the
+// notification has none and the label carries the message.
+class TAnnouncementTextAccessible : public QAccessibleObject {
  public:
-  explicit TAnnouncerAccessible(TAnnouncer* announcer) : QAccessibleObject(announcer) {}
+  explicit TAnnouncementTextAccessible(QObject* text) : QAccessibleObject(text) {}
 
   QAccessibleInterface* parent() const override {
     return QAccessible::queryAccessibleInterface(object()->parent());
@@ -623,8 +652,34 @@ class TAnnouncerAccessible : public QAccessibleObject {
   QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
   int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
   QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name ? static_cast<TAnnouncer*>(object())->Message() : QString();
+    return t == QAccessible::Name ? static_cast<TAnnouncer*>(object()->parent())->Message()
+                                  : QString();
   }
+  QRect rect() const override { return WindowRect(object()->parent()->parent()->parent()); }
+  QAccessible::Role role() const override { return QAccessible::StaticText; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.invisible = true;
+    return s;
+  }
+};
+
+class TAnnouncerAccessible : public QAccessibleObject {
+ public:
+  explicit TAnnouncerAccessible(TAnnouncer* announcer) : QAccessibleObject(announcer) {}
+
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(object()->parent());
+  }
+  int childCount() const override { return Text() != nullptr ? 1 : 0; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 && Text() != nullptr ? QAccessible::queryAccessibleInterface(Text())
+                                           : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child != nullptr && child->object() != nullptr && child->object() == Text() ? 0 : -1;
+  }
+  QString text(QAccessible::Text /*t*/) const override { return {}; }
   QRect rect() const override { return WindowRect(object()->parent()->parent()); }
   QAccessible::Role role() const override { return QAccessible::Notification; }
   // Never drawn: a review of the window passes it by. The notification is
@@ -634,7 +689,20 @@ class TAnnouncerAccessible : public QAccessibleObject {
     s.invisible = true;
     return s;
   }
+
+ private:
+  QObject* Text() const {
+    return object()->findChild<QObject*>(kAnnouncementTextName, Qt::FindDirectChildrenOnly);
+  }
 };
+
+// Qt's classes carry the Q prefix and no namespace; the program's own live
+// in a namespace or are named otherwise.
+bool IsQtClass(const QMetaObject& meta) {
+  const QLatin1String name(meta.className());
+  return name.size() > 1 && name[0] == 'Q' && QChar(name[1]).isUpper() &&
+         !name.contains(QLatin1String("::"));
+}
 
 // Qt asks the factories for each class of an object, the most derived
 // first, and its own factory answers for Qt's classes; so these answer at
@@ -651,6 +719,11 @@ QAccessibleInterface* Factory(const QString& classname, QObject* object) {
       object->objectName() == QLatin1String(kStatusBarName)) {
     return new TStatusBarAccessible(object);
   }
+  if (object->metaObject() == &QObject::staticMetaObject &&
+      object->objectName() == QLatin1String(kAnnouncementTextName) &&
+      qobject_cast<TAnnouncer*>(object->parent()) != nullptr) {
+    return new TAnnouncementTextAccessible(object);
+  }
   // An entry or result field, or the text field of a combo box: in long
   // mode Qt's own interface would take it for a password field (it shows no
   // text of its own then).
@@ -660,10 +733,16 @@ QAccessibleInterface* Factory(const QString& classname, QObject* object) {
   if (auto* box = qobject_cast<QComboBox*>(object)) return new TComboBoxAccessible(box);
   if (auto* box = qobject_cast<QPlainTextEdit*>(object)) return new TTextBoxAccessible(box);
   if (auto* box = qobject_cast<QGroupBox*>(object)) return new TPanelAccessible(box);
-  // A window class of its own straight on QWidget (dialogs and main windows
-  // have their roles from Qt).
+  if (object->metaObject() == &QWidget::staticMetaObject &&
+      qobject_cast<QGroupBox*>(object->parent()) != nullptr) {
+    return new TPanelClientAccessible(static_cast<QWidget*>(object));
+  }
+  // A window class of the program's own straight on QWidget (dialogs and
+  // main windows have their roles from Qt). Qt's own classes on QWidget (a
+  // menu, a tool bar, a rubber band) Qt serves itself: a menu taken for a
+  // window would lose its items.
   auto* widget = qobject_cast<QWidget*>(object);
-  if (widget != nullptr && widget->isWindow() &&
+  if (widget != nullptr && widget->isWindow() && !IsQtClass(*widget->metaObject()) &&
       widget->metaObject()->superClass() == &QWidget::staticMetaObject) {
     return new TWindowAccessible(widget);
   }
@@ -743,7 +822,9 @@ TAnnouncer& TAnnouncer::Of(QWidget& window) {
     bar = new QObject(&window);
     bar->setObjectName(kStatusBarName);
   }
-  return *new TAnnouncer(bar);
+  auto* announcer = new TAnnouncer(bar);
+  (new QObject(announcer))->setObjectName(kAnnouncementTextName);
+  return *announcer;
 }
 
 void TAnnouncer::Say(const QString& part) {
@@ -762,7 +843,12 @@ void TAnnouncer::Show() {
   // Qt's own announcement, which screen readers speak as it is.
   QAccessibleAnnouncementEvent event(parent()->parent(), message_);
 #else
-  // Before Qt 6.8: a notification that is shown anew for each message.
+  // Before Qt 6.8: a notification that is shown anew for each message, its
+  // label renamed first (a screen reader keeps the names it has read).
+  if (QObject* text = findChild<QObject*>(kAnnouncementTextName, Qt::FindDirectChildrenOnly)) {
+    QAccessibleEvent renamed(text, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
+  }
   QAccessibleEvent event(this, QAccessible::ObjectShow);
 #endif
   QAccessible::updateAccessibility(&event);
@@ -792,16 +878,11 @@ void AnnounceChangesFromElsewhere(QLineEdit& field, const QString& unit) {
   QObject::connect(&field, &QLineEdit::textChanged, &field, [&field, unit] {
     // The focused field's own changes a screen reader reads itself.
     if (field.hasFocus() || !Heard(field)) return;
-    // A screen reader speaks an announcement at once, cutting off what it
-    // was saying of the change the user made ("15" in the gauge box): so
-    // that change is said first ("AWG 15; Wire diameter 1.450 mm").
-    QStringList news;
-    if (QWidget* focus = QApplication::focusWidget()) {
-      QAccessibleInterface* control = QAccessible::queryAccessibleInterface(focus);
-      const QString value = control != nullptr ? control->text(QAccessible::Value) : QString();
-      if (!value.isEmpty()) news << control->text(QAccessible::Name) + ' ' + value;
-    }
-    news << FieldNews(field, unit);
+    // Only the field's news: the change the user made ("15" in the gauge
+    // box) a screen reader has said and brailled itself, and said again it
+    // was heard twice. (With speech, the announcement may cut off the end
+    // of that word; its braille line keeps it.)
+    const QStringList news = {FieldNews(field, unit)};
     TAnnouncer::Of(*field.window()).Say(news.join("; "));
   });
 }

@@ -1,7 +1,9 @@
 // What a screen reader sees of the controls, beyond Qt's own accessible
-// interfaces: a plain top-level widget is a window (not a filler); a combo
-// box is named by its caption and gives its text as its value and as its
-// text (Qt names it by its value on Linux); the one-line fields give a text
+// interfaces: a plain top-level widget of the program's own is a window
+// (not a filler; Qt's own, such as a menu, Qt serves); a panel's client area
+// is a nameless filler; a combo box is named by its caption and gives its
+// text as its value and as its text (Qt names it by its value on Linux),
+// and its text field carries its name and description; the one-line fields give a text
 // interface that answers every query (Qt 6.4's spins at the end of the text
 // for word and sentence boundaries) and one attribute run (Qt 6.4's empty
 // runs make a screen reader drop the last character), say "empty" when they
@@ -40,17 +42,16 @@ void MarkResultField(QLineEdit& field);
 void AnnounceResult(const QLineEdit& field);
 
 // Announces each change of an entry field's text that the user made
-// elsewhere (a handler of another control wrote it), "<name> <text> <unit>",
-// after the focused control's name and value when it has one ("AWG 15;
-// Wire diameter 1.450 mm"): a screen reader reads only the focused
-// control's changes, and the announcement cuts off its reading of the
-// focused control's own.
+// elsewhere (a handler of another control wrote it), "<name> <text> <unit>"
+// ("Wire diameter 1.450 mm"): a screen reader reads only the focused
+// control's changes, and says the focused control's own change itself.
 void AnnounceChangesFromElsewhere(QLineEdit& field, const QString& unit);
 
 // An invisible notification of a window: what it says, a screen reader
-// speaks when it is shown; from Qt 6.8, Qt's own announcement. Created on
-// first use, in a hidden status bar of the window (a status bar's
-// notification is spoken without its role).
+// speaks when it is shown, and brailles and keeps in its history from the
+// label inside it; from Qt 6.8, Qt's own announcement. Created on first
+// use, in a hidden status bar of the window (a status bar's notification is
+// spoken without its role).
 class TAnnouncer : public QObject {
   Q_OBJECT
 

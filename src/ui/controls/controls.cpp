@@ -7,6 +7,7 @@
 #include "numeric/numbertext.h"
 #include "ui/accessibility/accessibility.h"
 #include "ui/controls/balloon.h"
+#include "ui/controls/focusring.h"
 #include "ui/controls/regional.h"
 #include "ui/controls/resultpalette.h"
 #include "ui/dialogs/ending.h"
@@ -21,11 +22,12 @@ constexpr int kLabelGap = 3;  // design pixels between a caption and its field
 }  // namespace
 
 // What every window of the kit relies on comes with the application object:
-// the controls' accessible interfaces, and the reload of the number format
-// when the regional settings change. Installed from here, the file that
+// the controls' accessible interfaces, the focus ring, and the reload of the
+// number format when the regional settings change. Installed from here, the file that
 // every window links, so that no program can be linked without them.
 void InstallWindowSupport() {
   InstallAccessibleInterfaces();
+  InstallFocusRing();
   InstallRegionalWatcher();
 }
 Q_COREAPP_STARTUP_FUNCTION(InstallWindowSupport)

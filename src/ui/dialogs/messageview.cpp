@@ -269,8 +269,14 @@ QChar Mnemonic(const QString& caption) {
   return {};
 }
 
+constexpr const char* kHeadName = "MessageHead";
+
+QLabel* HeadOf(const QWidget& box) { return box.findChild<QLabel*>(kHeadName); }
+
 // What a screen reader is told the box is, as it is told of a platform
-// message box: an alert named by its title, whose value is the message.
+// message box: an alert named by its title, whose value is the message, and
+// labelled by the message's first lines, which a screen reader then speaks
+// once and brailles with the alert.
 class TAlertInterface : public QAccessibleWidget {
  public:
   explicit TAlertInterface(TMessageBox* box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
@@ -279,12 +285,57 @@ class TAlertInterface : public QAccessibleWidget {
     if (kind == QAccessible::Value) return static_cast<const TMessageBox*>(widget())->text();
     return QAccessibleWidget::text(kind);
   }
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    auto found = QAccessibleWidget::relations(match);
+    if (QLabel* head = HeadOf(*widget()); head != nullptr && (match & QAccessible::Label)) {
+      found.append({QAccessible::queryAccessibleInterface(head), QAccessible::Label});
+    }
+    return found;
+  }
+};
+
+// The head label: its text for a screen reader is the message as written,
+// without the isolates that only guard its drawing; it labels the alert.
+class THeadInterface : public QAccessibleWidget {
+ public:
+  explicit THeadInterface(QLabel* head) : QAccessibleWidget(head, QAccessible::StaticText) {}
+
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    auto found = QAccessibleWidget::relations(match);
+    auto* box = qobject_cast<TMessageBox*>(widget()->window());
+    if (box != nullptr && (match & QAccessible::Labelled)) {
+      found.append({QAccessible::queryAccessibleInterface(box), QAccessible::Labelled});
+    }
+    return found;
+  }
 };
 
 QAccessibleInterface* AlertInterface(const QString& class_name, QObject* object) {
+  if (class_name == QLatin1String(QLabel::staticMetaObject.className()) &&
+      object->objectName() == QLatin1String(kHeadName)) {
+    // Asked for before the label is in its box (its name is set first).
+    auto* head = qobject_cast<QLabel*>(object);
+    return head != nullptr ? new THeadInterface(head) : nullptr;
+  }
   if (class_name != QLatin1String(TMessageBox::staticMetaObject.className())) return nullptr;
   auto* box = qobject_cast<TMessageBox*>(object);
   return box != nullptr ? new TAlertInterface(box) : nullptr;
+}
+
+// The head's lines as a screen reader gets them: the message's own text,
+// each line cut in its middle as the head cuts it when it is long.
+QString SpokenHead(const std::vector<QStringView>& lines) {
+  QStringList spoken;
+  for (std::size_t i = 0; i < std::min(lines.size(), kHeadLines); ++i) {
+    const QStringView line = lines[i];
+    spoken << (line.size() <= 2 * kCutEndChars
+                   ? Sanitized(line)
+                   : Sanitized(line.left(kCutEndChars)) + QChar(0x2026) +
+                         Sanitized(line.right(kCutEndChars)));
+  }
+  return spoken.join(u'\n');
 }
 
 }  // namespace
@@ -331,7 +382,7 @@ TMessageBox::TMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString&
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(0, 0, 0, 0);
   auto* head = new QLabel;
-  head->setObjectName(QStringLiteral("MessageHead"));
+  head->setObjectName(kHeadName);
   head->setTextFormat(Qt::PlainText);
   head->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   head->setTextInteractionFlags(Qt::TextInteractionFlags(
@@ -342,6 +393,7 @@ TMessageBox::TMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString&
     shown << (short_message ? WholeLine(lines[i], span) : HeadLine(lines[i], span, metrics, width));
   }
   head->setText(shown.join(u'\n'));
+  head->setAccessibleName(short_message ? text_ : SpokenHead(lines));
   column->addWidget(head);
   if (short_message) {
     // Wrapped once it is wider than the text column, at the column's width.
