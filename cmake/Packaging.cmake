@@ -51,5 +51,10 @@ install(CODE "
       COMMAND_ERROR_IS_FATAL ANY)
   endif()")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-checks.cmake)
+# The same bytes under any umask: the installed folders are made
+# drwxr-xr-x before cpack packs them, the archive members' own modes are set
+# after it has written the package.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/staged-modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb-modes.cmake)
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/packages)
 include(CPack)
