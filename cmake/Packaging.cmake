@@ -23,6 +23,10 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VENDOR "The Korvane developers")
 set(CPACK_PACKAGE_CONTACT "Korvane developers <korvane@example.org>")
+# The version as of the configure run; cpack takes it afresh from the stamp
+# that the build brings up to date (packaging/cpack-checks.cmake).
+set(CPACK_PACKAGE_VERSION ${KORVANE_VERSION})
+set(CPACK_KORVANE_VERSION_STAMP ${KORVANE_VERSION_STAMP})
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://korvane.example.org/")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CPACK_PACKAGE_HOMEPAGE_URL})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wire antenna calculator for radio amateurs")
