@@ -705,7 +705,8 @@ void TestDesktopX11::contextMenusInTheUsersLanguage() {
            QStringList({"&Rückgängig", "Wieder&herstellen", "&Ausschneiden", "&Kopieren",
                         "Einf&ügen", "Löschen", "Alles auswählen"}));
   QCOMPARE(Xdotool({"key", "Escape"}), QString());
-  QVERIFY2(run.Next("hidden QMenu").has_value(), "the menu did not close");
+  // Qt names the fields' menu qt_edit_menu; the window's own has no name.
+  QVERIFY2(run.Next("hidden (qt_edit_menu|QMenu)").has_value(), "the menu did not close");
   // The window's background, left of and above the top panel.
   QCOMPARE(right_click(client->topLeft() + QPoint(3, 3)), QString());
   QCOMPARE(captions("the background"), QStringList({"Copy results"}));
