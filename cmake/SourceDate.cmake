@@ -33,3 +33,11 @@ function(korvane_add_resources target qrc)
   set_source_files_properties(${out} PROPERTIES SKIP_AUTOGEN ON)
   add_dependencies(${target} korvane_source_date)
 endfunction()
+
+# Nor do the folders that an installation creates follow a group-writable
+# umask (0002, a user's on Debian 13): they are drwxr-xr-x, as the files are
+# -rw-r--r-- and the program -rwxr-xr-x through install() itself. A stricter
+# umask still masks them; the package's folders are set once more before
+# cpack packs them (packaging/staged-modes.cmake).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -11,3 +11,10 @@ foreach(tool IN ITEMS dpkg-shlibdeps file)
       "scripts/install-deps, then run make package again.")
   endif()
 endforeach()
+
+# The version of the commit that was built, not of the configure run: the
+# build writes it to the stamp (cmake/Version.cmake).
+if(EXISTS "${CPACK_KORVANE_VERSION_STAMP}")
+  file(READ "${CPACK_KORVANE_VERSION_STAMP}" CPACK_PACKAGE_VERSION)
+  set(CPACK_DEBIAN_PACKAGE_VERSION "${CPACK_PACKAGE_VERSION}")
+endif()

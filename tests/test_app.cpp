@@ -1,13 +1,18 @@
 // The program as a whole: the real executable, run offscreen and driven from
 // inside by a preloaded test driver, ends with exit status 0 however it is
 // ended, and names its dialogs after its own file name; without a display
-// it says so in one line and ends with status 1.
+// it says so in one line and ends with status 1. --help and --version are
+// answered without one; Qt's own texts follow the user's language.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
+
+#include "korvane_version.h"
 
 namespace {
 
@@ -45,6 +50,22 @@ Run RunProgram(const QString& program, const QString& drive,
   return run;
 }
 
+// The system's environment with no display of the caller's, and a runtime
+// directory with no socket in it (Wayland's default display is wayland-0
+// there).
+QProcessEnvironment NoDisplay(const QTemporaryDir& runtime) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name :
+       {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"}) {
+    env.remove(name);
+  }
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  return env;
+}
+
+const QString kHelpStart = "Usage: korvane [OPTION]...\n";
+const QString kVersion = QStringLiteral("korvane " KORVANE_VERSION "\n");
+
 }  // namespace
 
 class TestApp : public QObject {
@@ -56,6 +77,11 @@ class TestApp : public QObject {
   void titleKeepsAllButTheLastExtension();
   void withoutDisplaySaysWhatIsMissing_data();
   void withoutDisplaySaysWhatIsMissing();
+  void answersHelpAndVersionWithoutDisplay_data();
+  void answersHelpAndVersionWithoutDisplay();
+  void answerThatCannotBeWrittenEndsWithStatusOne();
+  void qtTextsInTheUsersLanguage_data();
+  void qtTextsInTheUsersLanguage();
 };
 
 void TestApp::endsWithStatusZero_data() {
@@ -137,16 +163,9 @@ void TestApp::withoutDisplaySaysWhatIsMissing() {
   QFETCH(QStringList, arguments);
   QFETCH(int, status);
   QFETCH(QString, errors);
-  // No display of the caller's, and a runtime directory with no socket in
-  // it (Wayland's default display is wayland-0 there).
   QTemporaryDir runtime;
   QVERIFY(runtime.isValid());
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name :
-       {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"}) {
-    env.remove(name);
-  }
-  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  QProcessEnvironment env = NoDisplay(runtime);
   for (const QString& entry : environment) {
     const QString name = entry.section('=', 0, 0);
     const QString value = entry.section('=', 1);
@@ -160,6 +179,99 @@ void TestApp::withoutDisplaySaysWhatIsMissing() {
   QVERIFY2(run.status == QProcess::NormalExit, run.errors.constData());
   QCOMPARE(run.code, status);
   if (status != 0) QCOMPARE(QString::fromUtf8(run.errors), errors);
+}
+
+void TestApp::answersHelpAndVersionWithoutDisplay_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("output");  // the start of standard output; empty: none at all
+  QTest::addColumn<int>("status");
+
+  QTest::newRow("version") << QStringList{"--version"} << kVersion << 0;
+  QTest::newRow("help") << QStringList{"--help"} << kHelpStart << 0;
+  QTest::newRow("help_short") << QStringList{"-h"} << kHelpStart << 0;
+  QTest::newRow("the_first_one_given") << QStringList{"--version", "--help"} << kVersion << 0;
+  QTest::newRow("after_qt_options")
+      << QStringList{"-platform", "xcb", "-reverse", "--style", "fusion", "--version"} << kVersion
+      << 0;
+  // A value of one of Qt's options is no option: the program goes on to
+  // look for a display, finds none and says so on standard error.
+  QTest::newRow("value_of_a_qt_option") << QStringList{"-qwindowtitle", "--help"} << QString() << 1;
+  QTest::newRow("no_option_of_ours") << QStringList{"--helpful"} << QString() << 1;
+}
+
+void TestApp::answersHelpAndVersionWithoutDisplay() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, output);
+  QFETCH(int, status);
+  QTemporaryDir runtime;
+  QVERIFY(runtime.isValid());
+  const Run run = RunProgram(KORVANE_PROGRAM, "exit", NoDisplay(runtime), arguments);
+  QVERIFY2(run.status == QProcess::NormalExit, run.errors.constData());
+  QCOMPARE(run.code, status);
+  if (output.isEmpty()) {
+    QCOMPARE(run.output, QString());
+    QVERIFY(run.errors.startsWith("korvane: no graphical session found"));
+  } else {
+    QVERIFY2(run.output.startsWith(output), qPrintable(run.output));
+    QCOMPARE(run.errors, QByteArray());
+  }
+  if (output == kHelpStart) {
+    QVERIFY2(run.output.contains("--version") && run.output.contains("-platform"),
+             qPrintable(run.output));
+  }
+}
+
+void TestApp::answerThatCannotBeWrittenEndsWithStatusOne() {
+  QProcess process;
+  process.setStandardOutputFile("/dev/full");
+  process.start(KORVANE_PROGRAM, {"--version"});
+  QVERIFY(process.waitForFinished(60000));
+  QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(process.exitCode(), 1);
+  QCOMPARE(process.readAllStandardError(),
+           QByteArray("korvane: the version could not be written: No space left on device\n"));
+}
+
+void TestApp::qtTextsInTheUsersLanguage_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("undo");  // the first action of a field's context menu
+  QTest::addColumn<QString>("direction");
+
+  QTest::newRow("german") << "de_DE.UTF-8" << QStringList{} << "&Rückgängig\tStrg+Z"
+                          << "ltr";
+  QTest::newRow("brazilian_portuguese") << "pt_BR.UTF-8" << QStringList{} << "&Desfazer\tCtrl+Z"
+                                        << "ltr";
+  // Qt's Arabic turns the layout right to left; the program's English
+  // captions keep it left to right, unless the user asks with -reverse.
+  QTest::newRow("arabic") << "ar_EG.UTF-8" << QStringList{} << "&تراجع\tCtrl+Z"
+                          << "ltr";
+  QTest::newRow("arabic_reverse") << "ar_EG.UTF-8" << QStringList{"-reverse"} << "&تراجع\tCtrl+Z"
+                                  << "rtl";
+  QTest::newRow("english") << "C.UTF-8" << QStringList{} << "&Undo\tCtrl+Z"
+                           << "ltr";
+}
+
+void TestApp::qtTextsInTheUsersLanguage() {
+  QFETCH(QString, locale);
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, undo);
+  QFETCH(QString, direction);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  for (const char* name : {"LANGUAGE", "LC_MESSAGES", "LANG"}) env.remove(name);
+  env.insert("LC_ALL", locale);
+  const Run run = RunProgram(KORVANE_PROGRAM, "menu", env, arguments);
+  QVERIFY2(run.code == 0, run.errors.constData());
+  const QStringList lines = run.output.split('\n');
+  QVERIFY2(lines.size() >= 3, qPrintable(run.output));
+  QVERIFY2(lines[0].startsWith("menu: "), qPrintable(run.output));
+  QVERIFY2(QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"),
+           "Qt's translations are missing: scripts/install-deps installs qt6-translations-l10n");
+  QCOMPARE(lines[0].mid(6).section('|', 0, 0), undo);
+  // The program's own caption stays as it is.
+  QCOMPARE(lines[1], QString("own: Copy results"));
+  QCOMPARE(lines[2], "direction: " + direction);
 }
 
 QTEST_GUILESS_MAIN(TestApp)

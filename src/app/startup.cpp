@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/session.h"
+#include "app/translations.h"
 #include "numeric/checked.h"
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
@@ -27,6 +28,7 @@ int RunKorvane(int argc, char** argv) {
   TPlatformStartWatch watch(name, RequestedPlatform(argc, argv));
   QApplication application(argc, argv);
   watch.Started();
+  LoadQtTranslations();
   // The Wayland app id and the name that desktops match the installed menu
   // entry by.
   QGuiApplication::setDesktopFileName("org.korvane.Korvane");

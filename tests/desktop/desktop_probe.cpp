@@ -8,6 +8,8 @@
 //   text NAME TEXT               a field's text changed
 //   keydone KEY FOCUS [TEXT]     a key press has been handled; where the focus
 //                                is then, and that field's text
+//   menu ACTION|ACTION...        a menu was shown, with its actions' texts
+//                                (a tab before a shortcut shown as " \t ")
 // The input comes from outside (xdotool); the probe only watches. With
 // KORVANE_DESKTOP_PROBE set to a drive it also acts, for Wayland, where no
 // outside input reaches a headless compositor:
@@ -35,6 +37,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
@@ -189,6 +192,13 @@ class Watcher : public QObject {
           Say((shown ? "shown " : "hidden ") + NameOf(w) +
               (shown ? " " + SizeText(w->size()) : ""));
           if (shown && w->objectName() == QLatin1String("frmMain")) WatchMain(w);
+          if (auto* menu = qobject_cast<QMenu*>(w); shown && menu != nullptr) {
+            QStringList texts;
+            for (const QAction* action : menu->actions()) {
+              if (!action->isSeparator()) texts << action->text().replace('\t', " \\t ");
+            }
+            Say("menu " + texts.join('|'));
+          }
         }
         break;
       case QEvent::Expose:

@@ -190,6 +190,7 @@ class TestDesktopX11 : public QObject {
   void bigStatesUndone_data();
   void bigStatesUndone();
   void windowsOnMonitors();
+  void contextMenusInTheUsersLanguage();
 
  private:
   // Starts the program and waits for its main window, framed.
@@ -671,6 +672,45 @@ void TestDesktopX11::endsWithStatusZero() {
            qPrintable(QStringLiteral("exit status %1 (%2)")
                           .arg(run.ExitCode())
                           .arg(run.ExitStatus() == QProcess::NormalExit ? "normal" : "crash")));
+}
+
+// Under German regional settings a right-click into a field opens its edit
+// menu in German, as other Qt programs on the desktop show it (Qt's own
+// translation); the window's own menu keeps its English caption.
+void TestDesktopX11::contextMenusInTheUsersLanguage() {
+  if (ppi_ != 96) QSKIP("the same at every scale");
+  const LocaleScope german("de_DE.UTF-8");
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const auto client = x_->ClientRect(main);
+  const auto field = run.Control("leDipoleFrq");
+  QVERIFY(client && field);
+  const auto captions = [&run](const QString& what) {
+    QStringList list;
+    if (const auto menu = run.Next("menu (.*)")) {
+      for (const QString& item : menu->captured(1).split('|')) {
+        list << item.section(QStringLiteral(" \\t "), 0, 0);
+      }
+    } else {
+      list << "no menu after a right-click on " + what;
+    }
+    return list;
+  };
+  const auto right_click = [](const QPoint& at) {
+    return Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"});
+  };
+  QCOMPARE(right_click(client->topLeft() + field->center()), QString());
+  QCOMPARE(captions("\"Dipole at\""),
+           QStringList({"&Rückgängig", "Wieder&herstellen", "&Ausschneiden", "&Kopieren",
+                        "Einf&ügen", "Löschen", "Alles auswählen"}));
+  QCOMPARE(Xdotool({"key", "Escape"}), QString());
+  // Qt names the fields' menu qt_edit_menu; the window's own has no name.
+  QVERIFY2(run.Next("hidden (qt_edit_menu|QMenu)").has_value(), "the menu did not close");
+  // The window's background, left of and above the top panel.
+  QCOMPARE(right_click(client->topLeft() + QPoint(3, 3)), QString());
+  QCOMPARE(captions("the background"), QStringList({"Copy results"}));
+  QCOMPARE(Xdotool({"key", "Escape"}), QString());
 }
 
 // Ctrl+Shift and the key where C is, on layouts with and without Latin

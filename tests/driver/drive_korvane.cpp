@@ -5,10 +5,14 @@
 //   close  close the main window the way the window system's close box does
 //   abort  make "Dipole at" divide by zero and answer the error dialog with Abort
 //   title  the same error, print "title: <the dialog's title>", answer OK, press Exit
+//   menu   print "menu: <the actions of the context menu of "Dipole at">",
+//          "own: <the window's own context menu action>" and "direction: ltr|rtl"
+//          (the layout direction), press Exit
 // Nothing of it is part of the program.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -49,6 +53,18 @@ void Drive(const QByteArray& what) {
     Press(main, "Button3");
   } else if (what == "close") {
     main->windowHandle()->close();
+  } else if (what == "menu") {
+    QMenu* menu = main->findChild<QLineEdit*>("leDipoleFrq")->createStandardContextMenu();
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+      if (!action->isSeparator()) texts << action->text();
+    }
+    delete menu;
+    std::printf("menu: %s\n", texts.join('|').toUtf8().constData());
+    std::printf("own: %s\n", main->actions().value(0)->text().toUtf8().constData());
+    std::printf("direction: %s\n", main->isRightToLeft() ? "rtl" : "ltr");
+    std::fflush(stdout);
+    Press(main, "Button3");
   } else if (what == "abort" || what == "title") {
     const bool title = what == "title";
     AnswerNextDialog(title ? "OK" : "Abort", title);
