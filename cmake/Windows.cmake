@@ -1,0 +1,64 @@
+# What a Windows build adds: the program's resources (icon, version,
+# manifest), the hardening that mingw-w64 offers, the same program for the
+# same commit, and the small helper the Windows desktop tests use.
+# Included from the top level on WIN32 only.
+
+# Hardening. The ELF flags (-z relro, -z now) have no meaning for a PE file;
+# the linker's counterparts are a relocatable image with high-entropy
+# addresses (ASLR: --dynamicbase, --high-entropy-va) and a stack and heap
+# that cannot run code (DEP: --nxcompat). The stack protector and
+# _FORTIFY_SOURCE are mingw-w64's own, through libssp, whose DLL ships with
+# the program. Stack clash protection has nothing to do on Windows, where
+# every large frame is probed page by page (___chkstk_ms) anyway.
+# --no-insert-timestamp: the image carries no time of the link, so that the
+# same commit gives the same program.
+function(korvane_windows_hardening)
+  add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security
+                      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>")
+  add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--nxcompat
+                   -Wl,--high-entropy-va)
+  message(STATUS "Hardening: -fstack-protector-strong -D_FORTIFY_SOURCE=2 (optimised) "
+                 "-Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va")
+endfunction()
+
+# The same program for the same commit, wherever it is built: no link time
+# in the image, and source paths relative to the tree in the few strings
+# that hold them (assertions).
+add_link_options(-Wl,--no-insert-timestamp)
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+
+# korvane_windows_resources(<target>): the icon (made here from the icon's
+# PNG files, 16, 32 and 48 pixels), the version resource and the manifest
+# (per-monitor DPI awareness, Windows 10 and 11, the invoker's rights).
+function(korvane_windows_resources target)
+  set(dir ${PROJECT_SOURCE_DIR}/resources)
+  set(out ${PROJECT_BINARY_DIR}/windows)
+  find_program(KORVANE_ICOTOOL icotool REQUIRED)
+  set(pngs ${dir}/korvane.png ${dir}/korvane-32.png ${dir}/korvane-48.png)
+  add_custom_command(
+    OUTPUT ${out}/korvane.ico
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+    COMMAND ${KORVANE_ICOTOOL} --create --output=${out}/korvane.ico ${pngs}
+    DEPENDS ${pngs}
+    COMMENT "Making the Windows icon"
+    VERBATIM)
+  configure_file(${dir}/windows/korvane.rc.in ${out}/korvane.rc @ONLY)
+  configure_file(${dir}/windows/korvane.manifest.in ${out}/korvane.manifest @ONLY)
+  target_sources(${target} PRIVATE ${out}/korvane.rc)
+  set_source_files_properties(${out}/korvane.rc PROPERTIES
+    OBJECT_DEPENDS "${out}/korvane.ico;${out}/korvane.manifest"
+    INCLUDE_DIRECTORIES ${out})
+  # A window program: no console opens when it starts from the Start menu.
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+endfunction()
+
+# The desktop tests' helper that tells every window the regional settings
+# have changed, as the Control Panel does (tests/windows/settingchange.cpp).
+function(korvane_windows_test_helpers)
+  add_executable(settingchange ${PROJECT_SOURCE_DIR}/tests/windows/settingchange.cpp)
+  target_link_libraries(settingchange PRIVATE korvane_warnings)
+  target_compile_options(settingchange PRIVATE -municode)
+  # Linked statically: it runs from the build folder, beside no DLL.
+  target_link_options(settingchange PRIVATE -municode -static)
+  set_target_properties(settingchange PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+endfunction()
