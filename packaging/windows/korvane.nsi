@@ -75,11 +75,12 @@ Function .onInit
     StrCpy $AllUsers 1
   ${EndIf}
   ${If} $AllUsers == 1
-    SetShellVarContext all
-    ; Not given with /D=: Program Files.
+    ; Not given with /D=: Program Files (compared in the user's context,
+    ; where the default was made).
     ${If} $INSTDIR == "$LOCALAPPDATA\Programs\Korvane"
       StrCpy $INSTDIR "$PROGRAMFILES64\Korvane"
     ${EndIf}
+    SetShellVarContext all
   ${Else}
     SetShellVarContext current
   ${EndIf}
