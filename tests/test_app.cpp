@@ -143,6 +143,13 @@ void TestApp::withoutDisplaySaysWhatIsMissing() {
   QFETCH(QStringList, arguments);
   QFETCH(int, status);
   QFETCH(QString, errors);
+#ifdef Q_OS_WIN
+  // A program on Windows always starts on the session's own desktop; there
+  // is no X11 or Wayland display it could miss.
+  if (errors.contains("display") || errors.contains("graphical session")) {
+    QSKIP("a missing X11 or Wayland display: only where those are the window system");
+  }
+#endif
   // No display of the caller's, and a runtime directory with no socket in
   // it (Wayland's default display is wayland-0 there).
   QTemporaryDir runtime;
