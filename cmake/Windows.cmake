@@ -13,8 +13,10 @@
 # --no-insert-timestamp: the image carries no time of the link, so that the
 # same commit gives the same program.
 function(korvane_windows_hardening)
-  add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security
-                      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>")
+  # C and C++ only: the resource compiler knows none of these.
+  add_compile_options(
+    "$<$<COMPILE_LANGUAGE:C,CXX>:-fstack-protector-strong;-Wformat;-Werror=format-security>"
+    "$<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:Release,RelWithDebInfo,MinSizeRel>>:-D_FORTIFY_SOURCE=2>")
   add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--nxcompat
                    -Wl,--high-entropy-va)
   message(STATUS "Hardening: -fstack-protector-strong -D_FORTIFY_SOURCE=2 (optimised) "
@@ -25,7 +27,7 @@ endfunction()
 # in the image, and source paths relative to the tree in the few strings
 # that hold them (assertions).
 add_link_options(-Wl,--no-insert-timestamp)
-add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>")
 
 # korvane_windows_resources(<target>): the icon (made here from the icon's
 # PNG files, 16, 32 and 48 pixels), the version resource and the manifest
@@ -44,10 +46,13 @@ function(korvane_windows_resources target)
     VERBATIM)
   configure_file(${dir}/windows/korvane.rc.in ${out}/korvane.rc @ONLY)
   configure_file(${dir}/windows/korvane.manifest.in ${out}/korvane.manifest @ONLY)
-  target_sources(${target} PRIVATE ${out}/korvane.rc)
+  # Compiled on its own: the program's targets carry compiler options (warnings,
+  # floating point) that the resource compiler does not know.
+  add_library(${target}_windows_resources OBJECT ${out}/korvane.rc)
+  target_include_directories(${target}_windows_resources PRIVATE ${out})
   set_source_files_properties(${out}/korvane.rc PROPERTIES
-    OBJECT_DEPENDS "${out}/korvane.ico;${out}/korvane.manifest"
-    INCLUDE_DIRECTORIES ${out})
+    OBJECT_DEPENDS "${out}/korvane.ico;${out}/korvane.manifest")
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_windows_resources>)
   # A window program: no console opens when it starts from the Start menu.
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
 endfunction()
