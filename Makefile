@@ -21,9 +21,17 @@ all: build
 deps:
 	@./scripts/install-deps
 
-$(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  -DCMAKE_CXX_FLAGS_RELEASE="$(CXXFLAGS_RELEASE)" $(CMAKE_ARGS)
+# The build is configured afresh whenever its arguments differ from the last
+# configure's (a `make build CMAKE_ARGS=...` after an earlier build, too).
+CONFIGURE_ARGS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+  -DCMAKE_CXX_FLAGS_RELEASE="$(CXXFLAGS_RELEASE)" $(CMAKE_ARGS)
+.PHONY: FORCE
+$(BUILD_DIR)/configure-args: FORCE
+	@mkdir -p $(BUILD_DIR)
+	@echo '$(CONFIGURE_ARGS)' | cmp -s - $@ || echo '$(CONFIGURE_ARGS)' >$@
+
+$(BUILD_DIR)/CMakeCache.txt: $(BUILD_DIR)/configure-args
+	cmake --fresh -S . -B $(BUILD_DIR) $(CONFIGURE_ARGS)
 
 build: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -5,11 +5,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -145,7 +147,7 @@ struct SeenDialog {
   QString title;
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QStringList buttons;
+  QStringList buttons;  // left to right on the screen
   QString defaultButton;
   QString escapeButton;
   QString focusBeforeAnswer;
@@ -194,7 +196,13 @@ class ModalAnswerer : public QObject {
     if (auto* box = qobject_cast<TMessageBox*>(modal)) {
       seen.text = box->text();
       seen.icon = box->icon();
-      for (QAbstractButton* b : box->buttons()) seen.buttons << b->text();
+      // As they stand on the screen, left to right, not as the box lists them.
+      if (box->layout() != nullptr) box->layout()->activate();
+      QList<QAbstractButton*> buttons = box->buttons();
+      std::stable_sort(buttons.begin(), buttons.end(), [box](const auto* a, const auto* b) {
+        return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+      });
+      for (const QAbstractButton* b : buttons) seen.buttons << b->text();
       if (box->defaultButton() != nullptr) seen.defaultButton = box->defaultButton()->text();
       if (box->escapeButton() != nullptr) seen.escapeButton = box->escapeButton()->text();
     }

@@ -931,6 +931,20 @@ void TestFrmMain::copiedResultsGoWithTheirInputs_data() {
       << kTop + kStartDipole +
              "; Wire diameter 2.1 mm; AWG 12 (not applied to the wire "
              "diameter)";
+  // 155.98 inches: 12 ft 11.98 in, which one decimal would write as
+  // "12 ft 12.0 in"; the next foot instead. And just short of the roll-over.
+  QTest::newRow("inches_that_round_to_a_foot")
+      << QChar('.') << Prepare([] { frmMain->leDipoleFrq->setText("36.7"); }) << 0
+      << kTop +
+             "Dipole at 36.7 MHz; Velocity 97 %; Dipole length 3.962 meters (13 ft 0.0 in), each "
+             "leg 1.981 meters; " +
+             kStartWire;
+  QTest::newRow("inches_just_short_of_the_roll_over")
+      << QChar('.') << Prepare([] { frmMain->leDipoleFrq->setText("36.71"); }) << 0
+      << kTop +
+             "Dipole at 36.71 MHz; Velocity 97 %; Dipole length 3.961 meters (12 ft 11.9 in), "
+             "each leg 1.981 meters; " +
+             kStartWire;
 }
 
 void TestFrmMain::copiedResultsGoWithTheirInputs() {

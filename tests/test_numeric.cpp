@@ -1071,6 +1071,8 @@ void TestNumeric::errorClasses() {
     QCOMPARE(dynamic_cast<const korvane::EExternal*>(&e) != nullptr, isExternal);
     QCOMPARE(dynamic_cast<const korvane::EMathError*>(&e) != nullptr, isMathError);
     QCOMPARE(QByteArray::fromStdString(e.Message()), message);
+    // Code that knows only standard exceptions sees the same message.
+    QCOMPARE(QByteArray(static_cast<const std::exception&>(e).what()), message);
   }
 }
 

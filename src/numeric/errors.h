@@ -1,12 +1,14 @@
 // Error classes. Every failure of a calculation is one of these; the error
-// dialog uses the message alone.
+// dialog uses the message alone. They are standard exceptions too, so that
+// code which knows only std::exception still sees the message (what()).
 #pragma once
 
+#include <exception>
 #include <string>
 
 namespace korvane {
 
-class Exception {
+class Exception : public std::exception {
  public:
   explicit Exception(std::string message) : message_(std::move(message)) {}
   virtual ~Exception();
@@ -14,6 +16,7 @@ class Exception {
   Exception& operator=(const Exception&) = default;
 
   const std::string& Message() const { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
 
  private:
   std::string message_;

@@ -25,9 +25,9 @@ QSize TScaler::Size(int width, int height) const { return {(*this)(width), (*thi
 
 QFont TScaler::DesignFont(QFont base) const {
   constexpr int kDesignTextPixels = 15;
-  // Metric-compatible with the sans font the layout was drawn with; the
-  // user's default family follows when it is not installed.
-  base.setFamilies({"Liberation Sans", "Arimo", base.family()});
+  // Metric-compatible with the sans font the layout was drawn with (Arial,
+  // on Windows); the user's default family follows when none is installed.
+  base.setFamilies({"Liberation Sans", "Arimo", "Arial", base.family()});
   base.setPixelSize((*this)(kDesignTextPixels));
   return base;
 }
