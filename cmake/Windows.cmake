@@ -1,27 +1,6 @@
 # What a Windows build adds: the program's resources (icon, version,
-# manifest), the hardening that mingw-w64 offers, the same program for the
-# same commit, and the small helper the Windows desktop tests use.
-# Included from the top level on WIN32 only.
-
-# Hardening. The ELF flags (-z relro, -z now) have no meaning for a PE file;
-# the linker's counterparts are a relocatable image with high-entropy
-# addresses (ASLR: --dynamicbase, --high-entropy-va) and a stack and heap
-# that cannot run code (DEP: --nxcompat). The stack protector and
-# _FORTIFY_SOURCE are mingw-w64's own, through libssp, whose DLL ships with
-# the program. Stack clash protection has nothing to do on Windows, where
-# every large frame is probed page by page (___chkstk_ms) anyway.
-# --no-insert-timestamp: the image carries no time of the link, so that the
-# same commit gives the same program.
-function(korvane_windows_hardening)
-  # C and C++ only: the resource compiler knows none of these.
-  add_compile_options(
-    "$<$<COMPILE_LANGUAGE:C,CXX>:-fstack-protector-strong;-Wformat;-Werror=format-security>"
-    "$<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:Release,RelWithDebInfo,MinSizeRel>>:-D_FORTIFY_SOURCE=2>")
-  add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--nxcompat
-                   -Wl,--high-entropy-va)
-  message(STATUS "Hardening: -fstack-protector-strong -D_FORTIFY_SOURCE=2 (optimised) "
-                 "-Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va")
-endfunction()
+# manifest), the same program for the same commit, and the small helper the
+# Windows desktop tests use. Included from the top level on WIN32 only.
 
 # The same program for the same commit, wherever it is built: no link time
 # in the image, and source paths relative to the tree in the few strings
@@ -53,8 +32,6 @@ function(korvane_windows_resources target)
   set_source_files_properties(${out}/korvane.rc PROPERTIES
     OBJECT_DEPENDS "${out}/korvane.ico;${out}/korvane.manifest")
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_windows_resources>)
-  # A window program: no console opens when it starts from the Start menu.
-  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
 endfunction()
 
 # The desktop tests' helper that tells every window the regional settings
