@@ -13,7 +13,8 @@ CXXFLAGS_RELEASE = -O2 -UNDEBUG
 # No "Entering directory" lines from the make that cmake --build runs.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build run test test-desktop bench fuzz package install clean
+.PHONY: all deps build run test test-desktop bench fuzz package install clean \
+  windows windows-package test-windows test-windows-desktop
 
 all: build
 
@@ -90,6 +91,33 @@ bench: deps
 	  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	./build-bench/bench/startup_compare --runs 101 ./build-bench/bench/korvane_probe \
 	  ./build-bench/bench/same_widgets ./build-bench/bench/minimal_qt
+
+# Windows (64-bit, Windows 10 and 11), cross-built here with mingw-w64
+# against Qt for Windows built from Debian's own source
+# (scripts/build-qt-windows: once, about 70 minutes of CPU, then from its
+# cache). The program, the test programs and the desktop tests' helper land
+# in build-windows/.
+WINDOWS_DIR ?= build-windows
+windows:
+	./scripts/install-deps --windows
+	./scripts/build-qt-windows >/dev/null
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_FLAGS_RELEASE="$(CXXFLAGS_RELEASE)" \
+	  -DKORVANE_QT_WINDOWS="$$(./scripts/build-qt-windows --print-dir)" $(CMAKE_ARGS)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+# build-windows/packages/korvane-<version>-setup.exe (NSIS) and
+# korvane-<version>-windows-x64.zip, the same to the byte for the same commit.
+windows-package: windows
+	./scripts/package-windows $(WINDOWS_DIR)
+
+# Every offscreen test program under wine (CTest, offscreen platform).
+test-windows: windows
+	./scripts/test-windows $(WINDOWS_DIR)
+
+# The installed program under wine on Xvfb, driven with xdotool.
+test-windows-desktop: windows-package
+	./scripts/test-windows-desktop $(WINDOWS_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) build-*

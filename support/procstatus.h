@@ -3,10 +3,11 @@
 
 namespace korvane::support {
 
-// VmHWM (the peak resident set) in KiB, or -1 when it cannot be read.
+// VmHWM (the peak resident set; on Windows the peak working set) in KiB, or -1 when it cannot be
+// read.
 long PeakResidentKiB();
 
-// VmRSS (the resident set now) in KiB, or -1 when it cannot be read.
+// VmRSS (the resident set now; on Windows the working set) in KiB, or -1 when it cannot be read.
 long ResidentKiB();
 
 }  // namespace korvane::support

@@ -31,9 +31,15 @@ Run RunProgram(const QString& program, const QString& drive,
   QProcessEnvironment env = given.value_or(QProcessEnvironment::systemEnvironment());
   if (!given) env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("KORVANE_TEST_DRIVE", drive);
+#ifdef Q_OS_WIN
+  // No LD_PRELOAD: the driver is a generic plugin in a plugin folder of its own.
+  env.insert("QT_QPA_GENERIC_PLUGINS", "korvanedrive");
+  env.insert("QT_PLUGIN_PATH", KORVANE_TEST_DRIVER);
+#else
   env.insert("LD_PRELOAD", KORVANE_TEST_DRIVER);
   // A sanitizer build's runtime must otherwise be the first library loaded.
   env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+#endif
   process.setProcessEnvironment(env);
   process.setProcessChannelMode(QProcess::SeparateChannels);
   process.start(program, arguments);
@@ -163,6 +169,13 @@ void TestApp::withoutDisplaySaysWhatIsMissing() {
   QFETCH(QStringList, arguments);
   QFETCH(int, status);
   QFETCH(QString, errors);
+#ifdef Q_OS_WIN
+  // A program on Windows always starts on the session's own desktop; there
+  // is no X11 or Wayland display it could miss.
+  if (errors.contains("display") || errors.contains("graphical session")) {
+    QSKIP("a missing X11 or Wayland display: only where those are the window system");
+  }
+#endif
   QTemporaryDir runtime;
   QVERIFY(runtime.isValid());
   QProcessEnvironment env = NoDisplay(runtime);

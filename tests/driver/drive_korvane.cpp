@@ -1,5 +1,6 @@
 // Drives the real program from inside its own process, for the tests of the
-// program as a whole: loaded with LD_PRELOAD, it waits until the main window
+// program as a whole: loaded with LD_PRELOAD (on Windows, as the generic Qt
+// plugin of drive_plugin.cpp), it waits until the main window
 // is on the screen and then does what KORVANE_TEST_DRIVE asks:
 //   exit   press Exit
 //   close  close the main window the way the window system's close box does
@@ -91,4 +92,8 @@ void StartDriver() {
 
 }  // namespace
 
+#ifdef Q_OS_WIN
+void StartKorvaneDriver() { StartDriver(); }
+#else
 Q_COREAPP_STARTUP_FUNCTION(StartDriver)
+#endif

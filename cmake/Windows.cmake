@@ -1,0 +1,46 @@
+# What a Windows build adds: the program's resources (icon, version,
+# manifest), the same program for the same commit, and the small helper the
+# Windows desktop tests use. Included from the top level on WIN32 only.
+
+# The same program for the same commit, wherever it is built: no link time
+# in the image, and source paths relative to the tree in the few strings
+# that hold them (assertions).
+add_link_options(-Wl,--no-insert-timestamp)
+add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>")
+
+# korvane_windows_resources(<target>): the icon (made here from the icon's
+# PNG files, 16, 32 and 48 pixels), the version resource and the manifest
+# (per-monitor DPI awareness, Windows 10 and 11, the invoker's rights).
+function(korvane_windows_resources target)
+  set(dir ${PROJECT_SOURCE_DIR}/resources)
+  set(out ${PROJECT_BINARY_DIR}/windows)
+  find_program(KORVANE_ICOTOOL icotool REQUIRED)
+  set(pngs ${dir}/korvane.png ${dir}/korvane-32.png ${dir}/korvane-48.png)
+  add_custom_command(
+    OUTPUT ${out}/korvane.ico
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+    COMMAND ${KORVANE_ICOTOOL} --create --output=${out}/korvane.ico ${pngs}
+    DEPENDS ${pngs}
+    COMMENT "Making the Windows icon"
+    VERBATIM)
+  configure_file(${dir}/windows/korvane.rc.in ${out}/korvane.rc @ONLY)
+  configure_file(${dir}/windows/korvane.manifest.in ${out}/korvane.manifest @ONLY)
+  # Compiled on its own: the program's targets carry compiler options (warnings,
+  # floating point) that the resource compiler does not know.
+  add_library(${target}_windows_resources OBJECT ${out}/korvane.rc)
+  target_include_directories(${target}_windows_resources PRIVATE ${out})
+  set_source_files_properties(${out}/korvane.rc PROPERTIES
+    OBJECT_DEPENDS "${out}/korvane.ico;${out}/korvane.manifest")
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_windows_resources>)
+endfunction()
+
+# The desktop tests' helper that tells every window the regional settings
+# have changed, as the Control Panel does (tests/windows/settingchange.cpp).
+function(korvane_windows_test_helpers)
+  add_executable(settingchange ${PROJECT_SOURCE_DIR}/tests/windows/settingchange.cpp)
+  target_link_libraries(settingchange PRIVATE korvane_warnings)
+  target_compile_options(settingchange PRIVATE -municode)
+  # Linked statically: it runs from the build folder, beside no DLL.
+  target_link_options(settingchange PRIVATE -municode -static)
+  set_target_properties(settingchange PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+endfunction()
