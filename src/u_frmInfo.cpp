@@ -96,6 +96,7 @@ void TfrmInfo::showEvent(QShowEvent* event) {
   // Centred at every opening; the user may have dragged it elsewhere.
   if (centre_area_.isValid()) CentreOnShow(*this, *event, centre_area_);
   Memo1->setFocus(Qt::ActiveWindowFocusReason);
+  ActivateOnShow(*this);
 }
 
 }  // namespace korvane

@@ -39,6 +39,8 @@ class TPlatformBackend {
   // A fixed-size window was placed here (client rectangle): where it is to
   // go back to, should the window manager maximise it or make it full screen.
   virtual void KeepHome(QWidget& /*window*/, const QRect& /*client*/) {}
+  // ActivateOnShow().
+  virtual void ActivateOnShow(QWidget& /*window*/) {}
   // EndProcess().
   virtual int End(int status) { return status; }
   // PlatformRegionalTexts().

@@ -66,6 +66,8 @@ void SetTitleButtons(QWidget& window, TitleButtons buttons) {
   Backend().SetTitleButtons(window, buttons);
 }
 
+void ActivateOnShow(QWidget& window) { Backend().ActivateOnShow(window); }
+
 RegionalTexts PlatformRegionalTexts() { return Backend().RegionalSeparators(); }
 
 int EndProcess(int status) { return Backend().End(status); }

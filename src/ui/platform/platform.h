@@ -51,6 +51,13 @@ enum class TitleButton { kMinimise = 0x1, kClose = 0x2 };
 Q_DECLARE_FLAGS(TitleButtons, TitleButton)
 void SetTitleButtons(QWidget& window, TitleButtons buttons);
 
+// Gives a top-level window that is being shown the keyboard once it is on
+// screen, where the window system would leave it inactive: Windows shows a
+// tool window without activating it, so the keys would still go to the
+// window below. Elsewhere the window manager activates a new window itself,
+// and this does nothing. Call from the window's showEvent.
+void ActivateOnShow(QWidget& window);
+
 // The user's decimal and thousands separators as the platform keeps them
 // (Windows: the regional settings with the user's own overrides; elsewhere
 // Qt's system locale).

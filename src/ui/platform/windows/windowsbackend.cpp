@@ -6,6 +6,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 #include <string>
 
@@ -83,6 +85,18 @@ class TWindowsBackend : public TPlatformBackend {
     // The windows list their buttons in their flags already; a fixed size
     // gets the thin border of a window that cannot be resized.
     window.setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+  }
+
+  void ActivateOnShow(QWidget& window) override {
+    // The show event comes before the window is on screen; activating it
+    // then would be undone by the showing itself, so it waits for the
+    // event loop.
+    QMetaObject::invokeMethod(
+        &window,
+        [shown = QPointer<QWidget>(&window)]() noexcept {
+          if (shown != nullptr && shown->isVisible()) shown->activateWindow();
+        },
+        Qt::QueuedConnection);
   }
 
   // Scan codes of set 1, as Windows reports them for A to Z.
