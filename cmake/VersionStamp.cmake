@@ -9,6 +9,9 @@
 # unpacked archive) is BASE; so is one where git is missing. A shallow
 # clone counts only the commits it has.
 set(version "${BASE}")
+# The same as four numbers, as a Windows version resource holds it: 1,2,0,14.
+set(numbers_base "${BASE}")
+set(numbers_count 0)
 find_program(GIT git)
 if(GIT)
   execute_process(
@@ -37,6 +40,8 @@ if(GIT)
       OUTPUT_VARIABLE count OUTPUT_STRIP_TRAILING_WHITESPACE
       RESULT_VARIABLE status ERROR_QUIET)
     if(status EQUAL 0 AND count MATCHES "^[0-9]+$")
+      set(numbers_base "${base}")
+      set(numbers_count ${count})
       if(count EQUAL 0)
         set(version "${base}")
       else()
@@ -58,6 +63,7 @@ endfunction()
 
 write_if_changed("${STAMP}" "${version}")
 if(HEADER)
+  string(REPLACE "." "," numbers "${numbers_base},${numbers_count}")
   write_if_changed("${HEADER}"
-    "// Written by cmake/VersionStamp.cmake.\n#pragma once\n#define KORVANE_VERSION \"${version}\"\n")
+    "// Written by cmake/VersionStamp.cmake.\n#pragma once\n#define KORVANE_VERSION \"${version}\"\n#define KORVANE_VERSION_NUMBERS ${numbers}\n")
 endif()

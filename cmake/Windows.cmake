@@ -28,9 +28,10 @@ function(korvane_windows_resources target)
   # Compiled on its own: the program's targets carry compiler options (warnings,
   # floating point) that the resource compiler does not know.
   add_library(${target}_windows_resources OBJECT ${out}/korvane.rc)
-  target_include_directories(${target}_windows_resources PRIVATE ${out})
+  target_include_directories(${target}_windows_resources PRIVATE ${out} ${KORVANE_VERSION_HEADER_DIR})
+  add_dependencies(${target}_windows_resources korvane_version)
   set_source_files_properties(${out}/korvane.rc PROPERTIES
-    OBJECT_DEPENDS "${out}/korvane.ico;${out}/korvane.manifest")
+    OBJECT_DEPENDS "${out}/korvane.ico;${out}/korvane.manifest;${KORVANE_VERSION_HEADER}")
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_windows_resources>)
 endfunction()
 

@@ -296,6 +296,12 @@ void TestApp::qtTextsInTheUsersLanguage() {
   env.insert("QT_QPA_PLATFORM", "offscreen");
   for (const char* name : {"LANGUAGE", "LC_MESSAGES", "LANG"}) env.remove(name);
   env.insert("LC_ALL", locale);
+#ifdef Q_OS_WIN
+  // Windows has no LC_ALL. Qt takes the user's locale from LANG where it is
+  // set, over the regional settings, which a test cannot change for one
+  // program alone.
+  env.insert("LANG", locale);
+#endif
   const Run run = RunProgram(KORVANE_PROGRAM, "menu", env, arguments);
   QVERIFY2(run.code == 0, run.errors.constData());
   const QStringList lines = run.output.split('\n');

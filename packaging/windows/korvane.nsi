@@ -1,6 +1,7 @@
 ; Korvane's installer for 64-bit Windows 10 and 11 (makensis, from
 ; scripts/package-windows, which defines):
-;   VERSION     the program's version (1.0.0)
+;   VERSION     the program's version (1.0.0+240)
+;   NUMBERS     the same as four numbers (1.0.0.240)
 ;   STAGE       the folder with the files to install (the portable zip's)
 ;   FILES       an include file with one File line per file, in a fixed order
 ;   ESTIMATED   their size in KiB, for Apps & features
@@ -35,8 +36,8 @@ BrandingText "Korvane ${VERSION}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
-VIProductVersion "${VERSION}.0"
-VIFileVersion "${VERSION}.0"
+VIProductVersion "${NUMBERS}"
+VIFileVersion "${NUMBERS}"
 VIAddVersionKey /LANG=1033 "ProductName" "Korvane"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
