@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "korvane_version.h"
 
@@ -251,20 +254,40 @@ void TestApp::answersHelpAndVersionWithoutDisplay() {
 }
 
 void TestApp::answerThatCannotBeWrittenEndsWithStatusOne() {
-  // wine maps it through; Windows itself has no device that is always full.
-  if (!QFile::exists("/dev/full")) QSKIP("no /dev/full here");
   QProcess process;
+#ifdef Q_OS_WIN
+  // Windows has no device that is always full: a pipe whose reading end is
+  // closed, which refuses every write, is the program's output instead.
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  QVERIFY(CreatePipe(&read_end, &write_end, &inherited, 0));
+  CloseHandle(read_end);
+  process.setCreateProcessArgumentsModifier([write_end](QProcess::CreateProcessArguments* args) {
+    args->startupInfo->dwFlags |= STARTF_USESTDHANDLES;
+    args->startupInfo->hStdOutput = write_end;
+    args->inheritHandles = true;
+  });
+  // The C runtime has no error number of its own for a pipe that nobody
+  // reads (ERROR_NO_DATA) and says EINVAL.
+  const QByteArray reason = "Invalid argument";
+#else
   process.setStandardOutputFile("/dev/full");
+  const QByteArray reason = "No space left on device";
+#endif
   process.start(KORVANE_PROGRAM, {"--version"});
-  QVERIFY(process.waitForFinished(60000));
+  const bool finished = process.waitForFinished(60000);
+#ifdef Q_OS_WIN
+  CloseHandle(write_end);
+#endif
+  QVERIFY(finished);
   QCOMPARE(process.exitStatus(), QProcess::NormalExit);
   QCOMPARE(process.exitCode(), 1);
   QByteArray errors = process.readAllStandardError();
 #ifdef Q_OS_WIN
   errors.replace("\r\n", "\n");  // the C runtime's line ends
 #endif
-  QCOMPARE(errors,
-           QByteArray("korvane: the version could not be written: No space left on device\n"));
+  QCOMPARE(errors, "korvane: the version could not be written: " + reason + "\n");
 }
 
 void TestApp::qtTextsInTheUsersLanguage_data() {
