@@ -396,8 +396,7 @@ void TfrmMain::cbAWGChange(QObject* /*Sender*/) {
   // An edited text that names no listed gauge has no row: the diameter stays.
   if (const auto diameter = calc::GaugeDiameter(cbAWG->ItemIndex())) {
     const std::string text = FormatFixed(*diameter, 3);
-    NoteWorkedOut(leDia, text);
-    leDia->SetText(text);
+    WriteResult(*leDia, text);
   }
 }
 
@@ -475,11 +474,12 @@ std::vector<TfrmMain::TInput> TfrmMain::InputsOf(const QLineEdit* result) const 
   return {};
 }
 
-void TfrmMain::NoteWorkedOut(const QLineEdit* result, const std::string& text) {
-  TWorkedOut& noted = worked_out_[result];
+void TfrmMain::WriteResult(TLabeledEdit& result, const std::string& text) {
+  TWorkedOut& noted = worked_out_[&result];
   noted.inputs.clear();
-  for (const TInput& input : InputsOf(result)) noted.inputs << ControlText(input.control);
+  for (const TInput& input : InputsOf(&result)) noted.inputs << ControlText(input.control);
   noted.result = QString::fromStdString(text);
+  result.SetText(text);
 }
 
 QString TfrmMain::ResultItem(const TLabeledEdit& result) const {
@@ -585,21 +585,19 @@ void TfrmMain::leDipoleFrqChange(QObject* /*Sender*/) {
     ShowNotice("The decimal separator is wrong! Please correct!");
     return;
   }
-  const double frequency = ParseNumber(leDipoleFrq->Text());
+  const double frequency = ParseNumber(frequency_text);
   const std::string length = FormatFixed(calc::DipoleLength(frequency, velocity), 3);
-  NoteWorkedOut(leDipoleLen, length);
   // Worked out with the velocity the box shows, typed or chosen.
   velocity_typed_ = false;
   MarkLengthPending(false);
-  leDipoleLen->SetText(length);
+  WriteResult(*leDipoleLen, length);
 }
 
 void TfrmMain::Button1Click(QObject* /*Sender*/) {
   const double frequency = ParseNumber(leFreq->Text());
   const double diameter = ParseNumber(leDia->Text());
   const std::string spacing = FormatFixed(calc::MultibandSpacing(frequency, diameter), 1);
-  NoteWorkedOut(leAvst, spacing);
-  leAvst->SetText(spacing);
+  WriteResult(*leAvst, spacing);
 }
 
 void TfrmMain::Button2Click(QObject* /*Sender*/) {
@@ -612,13 +610,11 @@ void TfrmMain::Button2Click(QObject* /*Sender*/) {
   const double f1 = ParseNumber(leFreq1->Text());
   const double f2 = ParseNumber(leFreq2->Text());
   const std::string ratio_text = FormatFixed(ratio, 8);
-  NoteWorkedOut(leRatio, ratio_text);
-  leRatio->SetText(ratio_text);
+  WriteResult(*leRatio, ratio_text);
   const double t = calc::DiameterOverWavelength(f2, diameter);
   const double impedance = ParseNumber(leImp->Text());
   const std::string spacing = FormatFixed(calc::ResonatorSpacing(t, impedance, f1, f2), 1);
-  NoteWorkedOut(leAvst2, spacing);
-  leAvst2->SetText(spacing);
+  WriteResult(*leAvst2, spacing);
 }
 
 }  // namespace korvane

@@ -118,9 +118,10 @@ class TfrmMain : public QWidget {
   void AddCopyResults();
   void BindEvents();
   std::vector<TInput> InputsOf(const QLineEdit* result) const;
-  // Notes the inputs of result as the window shows them now; text is what
-  // the calculation is about to write into it.
-  void NoteWorkedOut(const QLineEdit* result, const std::string& text);
+  // Writes a calculation's text into result, noting first the inputs it was
+  // worked out from as the window shows them (the copy's provenance): the
+  // write can start another handler that changes them.
+  void WriteResult(TLabeledEdit& result, const std::string& text);
   QStringList ResultItems(const std::vector<const TLabeledEdit*>& results,
                           const std::vector<const QWidget*>& order) const;
   QStringList WireItems() const;
