@@ -18,6 +18,9 @@
 //   dipole        a keystroke in "Dipole at", which filters the key, works
 //                 the length out and writes it, against the same keystroke
 //                 in a field that runs no calculation
+//   credits       a paste of a line of digits ten times as long as the
+//                 credits box holds, and the repaint, against a paste of
+//                 as many characters as it holds in lines of 79 digits
 //
 //   cost_gates [--chars N] [--rounds R] [--rest-seconds S] [--only NAME]
 //
@@ -39,6 +42,7 @@
 #include "longtext.h"
 #include "numeric/checked.h"
 #include "procstatus.h"
+#include "u_frmInfo.h"
 #include "u_frmMain.h"
 #include "ui/controls/regional.h"
 #include "ui/dialogs/dialogs.h"
@@ -234,6 +238,43 @@ void GateErrorDialog(const Options& o) {
          100, Ms("dialog", r.cost_ms) + ", " + Ms("copy", r.yardstick_ms));
 }
 
+void GateCredits(const Options& o) {
+  korvane::TfrmInfo info;
+  info.show();
+  if (!QTest::qWaitForWindowExposed(&info)) {
+    std::printf("credits: the info window did not show\n");
+    ++g_failed;
+    return;
+  }
+  korvane::TPlainTextBox* box = info.Memo1;
+  const qsizetype held = korvane::TPlainTextBox::kMaxChars;
+  const QString line = Digits(10 * held);
+  QString lines;
+  for (qsizetype i = 0; i < held; i += 80)
+    lines += Digits(std::min<qsizetype>(79, held - i - 1)) + '\n';
+  lines.truncate(held);
+  auto paste = [box](const QString& text) {
+    return [box, &text] {
+      box->clear();
+      QGuiApplication::clipboard()->setText(text);
+    };
+  };
+  auto run = [box] {
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();  // the scroll to the cursor
+    box->repaint();
+  };
+  const Rounds r = Alternate(o.rounds, paste(line), run, paste(lines), run);
+  if (box->document()->characterCount() - 1 != held) {
+    std::printf("credits: the box does not hold %lld characters\n", static_cast<long long>(held));
+    ++g_failed;
+  }
+  Report("credits",
+         "a line of " + std::to_string(10 * held) + " pasted, against " + std::to_string(held) +
+             " in lines",
+         r.ratio, 25, Ms("line", r.cost_ms) + ", " + Ms("lines", r.yardstick_ms));
+}
+
 // This thread's voluntary context switches: each time it went to sleep
 // waiting for something, that is, once per wake-up.
 long VoluntarySwitches() {
@@ -306,7 +347,7 @@ bool TakeOptions(int argc, char** argv, Options& o) {
     } else {
       std::fprintf(stderr,
                    "usage: %s [--chars N] [--rounds R] [--rest-seconds S] "
-                   "[--only paste|keystroke|error-dialog|rest|dipole]\n",
+                   "[--only paste|keystroke|error-dialog|rest|dipole|credits]\n",
                    argv[0]);
       return false;
     }
@@ -324,11 +365,8 @@ int main(int argc, char** argv) {
   korvane::InitArithmeticEnvironment();
   korvane::LoadNumberFormat();
   const std::vector<std::pair<std::string, void (*)(const Options&)>> gates = {
-      {"paste", GatePaste},
-      {"keystroke", GateKeystroke},
-      {"error-dialog", GateErrorDialog},
-      {"rest", GateRest},
-      {"dipole", GateDipole}};
+      {"paste", GatePaste}, {"keystroke", GateKeystroke}, {"error-dialog", GateErrorDialog},
+      {"rest", GateRest},   {"dipole", GateDipole},       {"credits", GateCredits}};
   for (const auto& [name, gate] : gates) {
     if (options.only.empty() || options.only == name) gate(options);
   }
