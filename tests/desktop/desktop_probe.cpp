@@ -8,6 +8,9 @@
 //   text NAME TEXT               a field's text changed
 //   keydone KEY FOCUS [TEXT]     a key press has been handled; where the focus
 //                                is then, and that field's text
+//   dragmove NAME                a drag moved over a control (a text box's
+//                                view counts as the box)
+//   dropdone NAME                a drop on a control has been handled
 // The input comes from outside (xdotool); the probe only watches. With
 // KORVANE_DESKTOP_PROBE set to a drive it also acts, for Wayland, where no
 // outside input reaches a headless compositor:
@@ -218,6 +221,20 @@ class Watcher : public QObject {
           });
         }
         break;
+      case QEvent::DragMove:
+      case QEvent::Drop: {
+        QObject* control = watched;
+        if (control->objectName().startsWith(QLatin1String("qt_scrollarea"))) {
+          control = control->parent();
+        }
+        const QString name = NameOf(control);
+        if (event->type() == QEvent::DragMove) {
+          Say("dragmove " + name);
+        } else {
+          QTimer::singleShot(0, this, [name] { Say("dropdone " + name); });
+        }
+        break;
+      }
       default:
         break;
     }
