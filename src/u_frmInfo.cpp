@@ -6,8 +6,8 @@
 
 #include "ui/dialogs/guard.h"
 #include "ui/platform/placement.h"
+#include "ui/platform/platform.h"
 #include "ui/platform/scaling.h"
-#include "ui/platform/waylandwindows.h"
 
 namespace korvane {
 
@@ -63,7 +63,7 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) {
   QFont font = QApplication::font();
   font.setFamilies({"Comic Sans MS", "Comic Neue", font.family()});
   Memo1->setFont(font);
-  UseOwnTitleBarOnWayland(*this, TitleButton::kClose);
+  SetTitleButtons(*this, TitleButton::kClose);
 }
 
 TfrmInfo::~TfrmInfo() {

@@ -29,8 +29,8 @@
 #include "ui/dialogs/ending.h"
 #include "ui/dialogs/guard.h"
 #include "ui/platform/placement.h"
+#include "ui/platform/platform.h"
 #include "ui/platform/scaling.h"
-#include "ui/platform/waylandwindows.h"
 
 // The icon is compiled into a static library, where nothing else would
 // make the linker keep it. The macro works only outside a namespace.
@@ -200,7 +200,7 @@ void TfrmMain::BuildLayout() {
   QWidget* order[] = {leFreq, Button1, leImp,       leFreq1,   leFreq2, Button2,
                       cbAWG,  leDia,   leDipoleFrq, ComboBox1, Button3, Button4};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
-  UseOwnTitleBarOnWayland(*this, TitleButton::kMinimise | TitleButton::kClose);
+  SetTitleButtons(*this, TitleButton::kMinimise | TitleButton::kClose);
 }
 
 void TfrmMain::DescribeForScreenReaders() {

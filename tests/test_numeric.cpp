@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cfenv>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -988,20 +989,37 @@ void TestNumeric::staleFlagsDoNotCount() {
   QCOMPARE(RaisedFlags(), QByteArray("none"));
 }
 
+namespace {
+
+// A processor trap on inexact, and whether any trap is on: glibc's
+// feenableexcept and fegetexcept, the C runtime's _controlfp on Windows
+// (where a set mask bit means no trap).
+#ifdef _WIN32
+void EnableInexactTrap() { _controlfp(_MCW_EM & ~_EM_INEXACT, _MCW_EM); }
+void DisableTraps() { _controlfp(_MCW_EM, _MCW_EM); }
+bool AnyTrapEnabled() { return (_controlfp(0, 0) & _MCW_EM) != _MCW_EM; }
+#else
+void EnableInexactTrap() { feenableexcept(FE_INEXACT); }
+void DisableTraps() { fedisableexcept(FE_ALL_EXCEPT); }
+bool AnyTrapEnabled() { return fegetexcept() != 0; }
+#endif
+
+}  // namespace
+
 void TestNumeric::environmentIsReset() {
   struct Restore {
     ~Restore() {
-      fedisableexcept(FE_ALL_EXCEPT);
+      DisableTraps();
       std::fesetround(FE_TONEAREST);
       std::feclearexcept(FE_ALL_EXCEPT);
     }
   } restore;
 
   std::fesetround(FE_UPWARD);
-  feenableexcept(FE_INEXACT);
+  EnableInexactTrap();
   korvane::InitArithmeticEnvironment();
   QCOMPARE(std::fegetround(), FE_TONEAREST);
-  QCOMPARE(fegetexcept(), 0);
+  QVERIFY(!AnyTrapEnabled());
   QCOMPARE(RaisedFlags(), QByteArray("none"));
   COMPARE_EXACT(korvane::Div(1.0, 3.0), 0x1.5555555555555p-2);
 }

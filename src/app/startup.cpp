@@ -11,8 +11,8 @@
 #include "ui/controls/regional.h"
 #include "ui/dialogs/guard.h"
 #include "ui/platform/placement.h"
+#include "ui/platform/platform.h"
 #include "ui/platform/scaling.h"
-#include "ui/platform/waylandwindows.h"
 
 namespace korvane {
 
@@ -30,7 +30,7 @@ int RunKorvane(int argc, char** argv) {
   // The Wayland app id and the name that desktops match the installed menu
   // entry by.
   QGuiApplication::setDesktopFileName("org.korvane.Korvane");
-  KeepFixedSizesOnWayland();
+  InstallPlatformSupport();
   InitArithmeticEnvironment();
   LoadNumberFormat();
   {
@@ -44,7 +44,7 @@ int RunKorvane(int argc, char** argv) {
       QApplication::exec();
     }
   }
-  return EndOnWayland(0);
+  return EndProcess(0);
 }
 
 }  // namespace korvane

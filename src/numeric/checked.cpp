@@ -32,6 +32,18 @@ inline double Check(double r) {
 
 inline void Begin() { std::feclearexcept(FE_ALL_EXCEPT); }
 
+// Not every C library raises the flags for its logarithm and exponential
+// (mingw-w64's raise none), so their results are checked as well: a NaN
+// from a number is an invalid operation, an infinity from a finite number
+// is the error given (a pole for the logarithm, an overflow for the
+// exponential). Where the library raises the flags, Check has thrown
+// already, with the same error.
+inline double CheckResult(double x, double r, int infinite_from_finite) {
+  if (std::isnan(r) && !std::isnan(x)) Raise(FE_INVALID);
+  if (std::isinf(r) && std::isfinite(x)) Raise(infinite_from_finite);
+  return r;
+}
+
 }  // namespace
 
 void InitArithmeticEnvironment() {
@@ -70,13 +82,13 @@ double Div(double a, double b) {
 double Ln(double x) {
   Begin();
   Launder(x);
-  return Check(std::log(x));
+  return CheckResult(x, Check(std::log(x)), FE_DIVBYZERO);
 }
 
 double Exp(double x) {
   Begin();
   Launder(x);
-  return Check(std::exp(x));
+  return CheckResult(x, Check(std::exp(x)), FE_OVERFLOW);
 }
 
 double Log10(double x) { return Mul(Ln(x), 0.4342944819032518); }

@@ -11,6 +11,7 @@
 #include "ui/controls/resultpalette.h"
 #include "ui/dialogs/ending.h"
 #include "ui/dialogs/guard.h"
+#include "ui/platform/platform.h"
 #include "ui/platform/scaling.h"
 
 namespace korvane {
@@ -201,20 +202,6 @@ bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-namespace {
-
-// The X11 and Wayland key codes (evdev codes + 8) of the letters A to Z on
-// a standard keyboard.
-constexpr int kLetterKeyCodes[26] = {38, 56, 54, 40, 26, 41, 42, 43, 31, 44, 45, 46, 58,
-                                     57, 32, 33, 24, 27, 39, 28, 30, 55, 25, 53, 29, 52};
-
-// XK_KP_Decimal and XK_KP_Separator, the keypad keys' symbols on X11 and
-// Wayland.
-constexpr quint32 kKeypadDecimalSym = 0xffae;
-constexpr quint32 kKeypadSeparatorSym = 0xffac;
-
-}  // namespace
-
 bool IsShortcutByPlace(const QKeyEvent& event, const QKeySequence& shortcut) {
   if (shortcut.count() != 1 || event.type() != QEvent::KeyPress) return false;
   const QKeyCombination wanted = shortcut[0];
@@ -226,14 +213,13 @@ bool IsShortcutByPlace(const QKeyEvent& event, const QKeySequence& shortcut) {
   // letter counts, not the place.
   if (event.key() < 0x80) return false;
   const auto index = static_cast<std::size_t>(letter - Qt::Key_A);
-  return event.nativeScanCode() == static_cast<quint32>(kLetterKeyCodes[index]);
+  return event.nativeScanCode() == LetterKeyScanCode(static_cast<int>(index));
 }
 
 bool IsKeypadDecimal(const QKeyEvent& event) {
   if (!event.modifiers().testFlag(Qt::KeypadModifier)) return false;
-  const quint32 sym = event.nativeVirtualKey();
   return event.key() == Qt::Key_Period || event.key() == Qt::Key_Comma ||
-         sym == kKeypadDecimalSym || sym == kKeypadSeparatorSym;
+         IsKeypadSeparatorKey(event.nativeVirtualKey());
 }
 
 }  // namespace korvane

@@ -130,8 +130,8 @@ class TKeyPressFilter : public QObject {
 // a Ctrl or Ctrl+Shift letter shortcut typed on a layout that puts no Latin
 // letter on that key (Russian, Greek, Arabic...), where the letter itself
 // cannot be typed. Layouts with Latin letters match by the letter, as the
-// shortcut itself does. The place is the X11 and Wayland key code of the
-// letter on a standard keyboard.
+// shortcut itself does. The place is the platform's code for the key of
+// the letter on a standard keyboard (LetterKeyScanCode).
 bool IsShortcutByPlace(const QKeyEvent& event, const QKeySequence& shortcut);
 
 // Whether a key press comes from the numeric keypad's decimal key.

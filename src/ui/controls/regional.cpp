@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 
 #include "ui/dialogs/guard.h"
+#include "ui/platform/platform.h"
 
 namespace korvane {
 namespace {
@@ -49,13 +49,7 @@ void InstallRegionalWatcher() {
   application->installEventFilter(new TRegionalWatcher(application));
 }
 
-RegionalTexts SystemRegionalTexts() {
-  const QLocale locale = QLocale::system();
-  RegionalTexts texts;
-  texts.decimal = locale.decimalPoint().toStdU16String();
-  texts.thousands = locale.groupSeparator().toStdU16String();
-  return texts;
-}
+RegionalTexts SystemRegionalTexts() { return PlatformRegionalTexts(); }
 
 void LoadNumberFormat() {
   const auto& source = Source();

@@ -7,7 +7,8 @@
 
 namespace korvane {
 
-// The separator texts of the user's locale (QLocale::system()).
+// The separator texts of the user's regional settings, as the platform
+// keeps them (PlatformRegionalTexts).
 RegionalTexts SystemRegionalTexts();
 
 // Reads the separators from the current source and makes them the

@@ -12,7 +12,7 @@
 #include "ui/dialogs/frames.h"
 #include "ui/dialogs/messageview.h"
 #include "ui/platform/placement.h"
-#include "ui/platform/waylandwindows.h"
+#include "ui/platform/platform.h"
 
 namespace korvane {
 namespace {
@@ -75,7 +75,7 @@ void PrepareBox(TMessageBox& box, const char* name) {
   ok->setObjectName("OK");
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
-  UseOwnTitleBarOnWayland(box, TitleButton::kClose);
+  SetTitleButtons(box, TitleButton::kClose);
 }
 
 }  // namespace

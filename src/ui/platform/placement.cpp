@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "ui/platform/x11frame.h"
+#include "ui/platform/backend.h"
 
 namespace korvane {
 namespace {
@@ -33,8 +33,6 @@ QList<QRect> Monitors(const QWidget& window) {
   return monitors;
 }
 
-bool HasFixedSize(const QWidget& w) { return w.minimumSize() == w.maximumSize(); }
-
 void KeepHome(QWidget& window, const QRect& client);
 
 // setGeometry() places the client area whatever Qt knows of the frame;
@@ -55,13 +53,13 @@ QMargins ExpectedFrame(QWidget& window) {
   QWindow* handle = window.windowHandle();
   if (handle != nullptr && !window.windowFlags().testFlag(Qt::FramelessWindowHint)) {
     // Asked early for the first showing; asked now for every later one.
-    const bool asked = window.property(kFrameAsked).toBool() || SendX11FrameRequest(window.winId());
+    const bool asked = window.property(kFrameAsked).toBool() || Backend().SendFrameRequest(window);
     window.setProperty(kFrameAsked, false);
     QMargins device;
     // The answer is in within milliseconds, but a window manager on a busy
     // machine has taken over 200 ms, and a window placed by a guess jumps
     // once it is framed (openbox at 144 PPI: 13 px, half its title bar).
-    if (asked && AwaitX11FrameExtents(window.winId(), device, 600)) {
+    if (asked && Backend().AwaitFrameExtents(window, device, 600)) {
       const qreal ratio = handle->devicePixelRatio();
       return {qRound(device.left() / ratio), qRound(device.top() / ratio),
               qRound(device.right() / ratio), qRound(device.bottom() / ratio)};
@@ -124,96 +122,7 @@ class TFrameCorrection : public QObject {
   bool armed_ = false;
 };
 
-constexpr Qt::WindowStates kBigStates = Qt::WindowMaximized | Qt::WindowFullScreen;
-
-// X11 window managers may maximise a fixed-size window or make it full
-// screen whatever its size hints say (fluxbox maximises it; xfwm4, fluxbox
-// and openbox make it full screen), and undoing that is left to the client.
-// The window asks to be normal again at once and goes back to its size and
-// its place: where it was put or, after the user moved it, where it was
-// left. Nothing else of what the window manager does is undone.
-class TX11SizeKeeper : public QObject {
- public:
-  explicit TX11SizeKeeper(QWidget& window) : QObject(&window), window_(window) {
-    window.installEventFilter(this);
-  }
-
-  static TX11SizeKeeper* Of(QWidget& window) {
-    for (QObject* child : window.children()) {
-      if (auto* keeper = dynamic_cast<TX11SizeKeeper*>(child)) return keeper;
-    }
-    return new TX11SizeKeeper(window);
-  }
-
-  void Home(const QRect& client) {
-    home_ = client;
-    corrections_ = 0;
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != &window_) return false;
-    switch (event->type()) {
-      case QEvent::WindowStateChange:
-      case QEvent::Move:
-      case QEvent::Resize:
-        // Looked at once the events of this batch are in: the window
-        // manager's new state and its new geometry come as separate events.
-        if (!check_pending_) {
-          check_pending_ = true;
-          QTimer::singleShot(0, this, [this] { Check(); });
-        }
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
- private:
-  // Enough for a window manager that takes a few steps to give the place
-  // back; never a fight with one that insists.
-  static constexpr int kMaxCorrections = 8;
-
-  void Check() {
-    check_pending_ = false;
-    if (!window_.isVisible() || !HasFixedSize(window_) || !home_.isValid()) return;
-    const Qt::WindowStates state = window_.windowState();
-    if ((state & kBigStates) != 0) {
-      returning_ = true;
-      corrections_ = 0;
-      window_.setWindowState(state & ~kBigStates);
-      return;
-    }
-    if ((state & Qt::WindowMinimized) != 0) return;
-    const QRect now = window_.geometry();
-    if (returning_) {
-      // Back from a big state: until the window manager has it at its
-      // size and place again.
-      if (now == home_) {
-        returning_ = false;
-      } else if (corrections_ < kMaxCorrections) {
-        ++corrections_;
-        window_.setGeometry(home_);
-      }
-      return;
-    }
-    // Moved at its own size while normal: by the user, or by the window
-    // manager keeping it on its desktop. It belongs there now.
-    if (now.size() == window_.minimumSize() && !X11InBigState(window_.winId())) home_ = now;
-  }
-
-  QWidget& window_;
-  QRect home_;
-  int corrections_ = 0;
-  bool returning_ = false;
-  bool check_pending_ = false;
-};
-
-void KeepHome(QWidget& window, const QRect& client) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  TX11SizeKeeper::Of(window)->Home(client);
-}
+void KeepHome(QWidget& window, const QRect& client) { Backend().KeepHome(window, client); }
 
 // Squared distance from a point to the nearest pixel of a rectangle; 0
 // inside it. 64-bit: screen coordinates squared do not fit in an int.
@@ -275,7 +184,7 @@ QPoint CentredClientPosition(const QRect& area, const QSize& client, const QMarg
 QRect OuterGeometry(const QWidget& window) {
   QMargins device;
   const QWindow* handle = window.windowHandle();
-  if (handle == nullptr || !window.isVisible() || !ReadX11FrameExtents(window.winId(), device)) {
+  if (handle == nullptr || !window.isVisible() || !Backend().ReadFrameExtents(window, device)) {
     return window.frameGeometry();
   }
   const qreal ratio = handle->devicePixelRatio();
@@ -286,7 +195,7 @@ QRect OuterGeometry(const QWidget& window) {
 
 void AskForFrameEarly(QWidget& window) {
   if (window.windowFlags().testFlag(Qt::FramelessWindowHint)) return;
-  window.setProperty(kFrameAsked, SendX11FrameRequest(window.winId()));
+  window.setProperty(kFrameAsked, Backend().SendFrameRequest(window));
 }
 
 void CentreOnShow(QWidget& window, const QShowEvent& event, const QRect& area,
@@ -294,7 +203,7 @@ void CentreOnShow(QWidget& window, const QShowEvent& event, const QRect& area,
   if (event.spontaneous() || !window.isWindow()) return;
   if (window.windowType() != Qt::Window &&
       !window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint)) {
-    OfferOnlyCloseOnX11(window.winId());
+    Backend().OfferOnlyClose(window);
   }
   const QMargins frame = ExpectedFrame(window);
   Place(window, area, bounds, frame);

@@ -1,4 +1,4 @@
-#include "ui/platform/x11frame.h"
+#include "ui/platform/x11/x11frame.h"
 
 #include <xcb/xcb.h>
 

@@ -1,4 +1,19 @@
-#include "ui/platform/waylandwindows.h"
+// Fixed-size windows under Wayland. Where the compositor draws title bars
+// (it offers zxdg_decoration_manager_v1: KWin, Sway, labwc...), the windows
+// use them and tell it their fixed size as minimum and maximum, so that it
+// offers no maximise and no resize (KWin's bar offers minimise on every
+// window, also on those that close only). Elsewhere (mutter, weston) Qt's
+// own client-side decoration would draw minimise, maximise and close on
+// every window, whatever its flags, so the windows draw a title bar of their
+// own with only the buttons they have elsewhere. Either way:
+//  - a maximised or full-screen configure (a compositor's own shortcut) is
+//    obeyed for the one frame the protocol asks, and the window then goes
+//    back to its fixed size;
+//  - a window closes, and at the end every window is hidden, only once the
+//    compositor has presented its last frame (Qt 6.4 tears down a window
+//    with a frame in flight unsafely).
+// Wayland lets no client place its windows: the
+// compositor does, and the centring of the other platforms has no effect.
 
 #include <wayland-client.h>
 
@@ -22,6 +37,7 @@
 #include <functional>
 #include <vector>
 
+#include "ui/platform/backend.h"
 #include "ui/platform/scaling.h"
 
 namespace korvane {
@@ -40,8 +56,6 @@ constexpr char kConfiguredBig[] = "korvaneConfiguredBig";
 constexpr char kRestoreAsked[] = "korvaneRestoreAsked";
 
 bool HasFixedSize(const QWidget& w) { return w.minimumSize() == w.maximumSize(); }
-
-bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 // Whether the compositor draws title bars for the windows that ask for them
 // (it offers zxdg_decoration_manager_v1). Asked once, over a connection of
@@ -350,44 +364,54 @@ class TTitleBar : public QWidget {
   QWidget& window_;
 };
 
+class TWaylandBackend : public TPlatformBackend {
+ public:
+  void Install() override {
+    QCoreApplication* application = QCoreApplication::instance();
+    application->installEventFilter(
+        new TWaylandWindowKeeper(application, !CompositorDrawsTitleBars()));
+  }
+
+  int End(int status) override {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+
+  void SetTitleButtons(QWidget& window, TitleButtons buttons) override {
+    // KWin's bar offers minimise on every window, also on one that closes
+    // only, and no Wayland request says otherwise; but KWin draws its bar on
+    // a frameless window too, so a bar of the window's own would be a second.
+    if (CompositorDrawsTitleBars()) return;
+    UseOwnTitleBar(window, buttons);
+  }
+
+ private:
+  static void UseOwnTitleBar(QWidget& window, TitleButtons buttons) {
+    // The window type alone: with CustomizeWindowHint and any button hint,
+    // Qt drops FramelessWindowHint again.
+    window.setWindowFlags(window.windowType() | Qt::FramelessWindowHint);
+    const int bar_height = TScaler::ForNewWindow()(kTitleBarDesignHeight);
+    auto* bar = new TTitleBar(window, buttons, bar_height);
+    if (window.layout() != nullptr) {
+      QMargins margins = window.contentsMargins();
+      margins.setTop(margins.top() + bar_height);
+      window.setContentsMargins(margins);
+    } else {
+      for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child != bar) child->move(child->pos() + QPoint(0, bar_height));
+      }
+    }
+    if (HasFixedSize(window)) {
+      window.setFixedSize(window.maximumWidth(), window.maximumHeight() + bar_height);
+    }
+    bar->setGeometry(0, 0, window.width(), bar_height);
+  }
+};
+
 }  // namespace
 
-void KeepFixedSizesOnWayland() {
-  if (!OnWayland()) return;
-  QCoreApplication* application = QCoreApplication::instance();
-  application->installEventFilter(
-      new TWaylandWindowKeeper(application, !CompositorDrawsTitleBars()));
-}
-
-int EndOnWayland(int status) {
-  if (!OnWayland()) return status;
-  std::fflush(nullptr);
-  std::_Exit(status);
-}
-
-void UseOwnTitleBarOnWayland(QWidget& window, TitleButtons buttons) {
-  // KWin's bar offers minimise on every window, also on one that closes
-  // only, and no Wayland request says otherwise; but KWin draws its bar on
-  // a frameless window too, so a bar of the window's own would be a second.
-  if (!OnWayland() || CompositorDrawsTitleBars()) return;
-  // The window type alone: with CustomizeWindowHint and any button hint,
-  // Qt drops FramelessWindowHint again.
-  window.setWindowFlags(window.windowType() | Qt::FramelessWindowHint);
-  const int bar_height = TScaler::ForNewWindow()(kTitleBarDesignHeight);
-  auto* bar = new TTitleBar(window, buttons, bar_height);
-  if (window.layout() != nullptr) {
-    QMargins margins = window.contentsMargins();
-    margins.setTop(margins.top() + bar_height);
-    window.setContentsMargins(margins);
-  } else {
-    for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (child != bar) child->move(child->pos() + QPoint(0, bar_height));
-    }
-  }
-  if (HasFixedSize(window)) {
-    window.setFixedSize(window.maximumWidth(), window.maximumHeight() + bar_height);
-  }
-  bar->setGeometry(0, 0, window.width(), bar_height);
+std::unique_ptr<TPlatformBackend> MakeWaylandBackend() {
+  return std::make_unique<TWaylandBackend>();
 }
 
 }  // namespace korvane
