@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QStatusBar>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -194,6 +195,13 @@ void TfrmMain::BuildLayout() {
   Button4->setGeometry(s.Rect(386, 463, 94, 31));
   Button3 = new TButton(this, "Button3", "Exit");
   Button3->setGeometry(s.Rect(495, 463, 94, 31));
+  // Left of the buttons, the last note a balloon showed (a refused key, a
+  // copy), where a screen reader's "read the status bar" finds it again.
+  auto* status = new QStatusBar(this);
+  status->setObjectName("StatusLine");
+  status->setAccessibleName("Last note");
+  status->setSizeGripEnabled(false);
+  status->setGeometry(s.Rect(10, 463, 366, 31));
 
   // Depth first: the window's children by their tab order, and inside each
   // panel the panel's children by theirs. Result fields take no focus.
