@@ -19,6 +19,10 @@ namespace korvane {
 int RunKorvane(int argc, char** argv) {
   std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "korvane";
   name.erase(0, name.find_last_of('/') + 1);
+  if (const auto why = WhyScaleFactorIsWrong()) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), why->c_str());
+    return 1;
+  }
   if (const auto why = WhyNoWindowCanOpen(argc, argv)) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), why->c_str());
     return 1;
