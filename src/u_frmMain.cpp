@@ -198,8 +198,7 @@ void TfrmMain::BuildLayout() {
   // Left of the buttons, the last note a balloon showed (a refused key, a
   // copy), where a screen reader's "read the status bar" finds it again.
   auto* status = new QStatusBar(this);
-  status->setObjectName("StatusLine");
-  status->setAccessibleName("Last note");
+  status->setObjectName("StatusLine");  // named by its message
   status->setSizeGripEnabled(false);
   status->setGeometry(s.Rect(10, 463, 366, 31));
 
