@@ -304,12 +304,16 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 void TfrmMain::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program, like Exit.
   event->accept();
-  QCoreApplication::quit();
+  Button3Click(nullptr);
 }
 
 // --- Handlers ------------------------------------------------------------------
 
-void TfrmMain::Button3Click(QObject* /*Sender*/) { QCoreApplication::quit(); }
+// The event loop ends. Not through QCoreApplication::quit(): Qt 6 makes that
+// a request to close every window first, which any window may refuse (a
+// window waiting for its last frame under Wayland does, for a moment), and
+// then the program would not end at all.
+void TfrmMain::Button3Click(QObject* /*Sender*/) { QCoreApplication::exit(0); }
 
 void TfrmMain::Button4Click(QObject* /*Sender*/) {
   if (frmInfo == nullptr) return;

@@ -21,6 +21,9 @@
 //             and wait for a line on standard input before going on (the
 //             test looks at the window from the compositor's side meanwhile);
 //             then answer the dialogs and press Exit
+//   exit-with:balloon|menu
+//             open a note (a refused key in "Frequency") or the background's
+//             context menu, and press Exit 50 ms later, with it still open
 //   maximise[:NAME,...]
 //             open the main window, the info window and the error dialog
 //             in turn; ask the compositor to maximise each one named (all
@@ -36,8 +39,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
@@ -477,6 +483,41 @@ void StartDrive(const QString& drive) {
       return error() == nullptr;
     });
   }
+  if (drive.startsWith("exit-with:")) {
+    const QString what = drive.section(':', 1);
+    script->Add("open " + what, [main, what] {
+      QWidget* w = main();
+      if (w == nullptr) return false;
+      if (what == "balloon") {
+        QWidget* field = w->findChild<QLineEdit*>("leFreq");
+        field->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QCoreApplication::sendEvent(field, &press);
+      } else {
+        // The menu runs a loop of its own; the script's ticks go on in it.
+        QTimer::singleShot(0, w, [w] {
+          QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                 w->mapToGlobal(QPoint(4, 4)));
+          QCoreApplication::sendEvent(w, &menu);
+        });
+      }
+      return true;
+    });
+    auto since = std::make_shared<QElapsedTimer>();
+    script->Add("shown " + what, [since, what] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        const bool popup = what == "balloon" ? w->objectName() == QLatin1String("Balloon")
+                                             : qobject_cast<QMenu*>(w) != nullptr;
+        if (popup && w->isVisible()) {
+          Say("popup " + what);
+          since->start();
+          return true;
+        }
+      }
+      return false;
+    });
+    script->Add("50 ms", [since] { return since->elapsed() >= 50; });
+  }
   script->Add("exit", [main] {
     if (QWidget* w = main()) Say("exit " + SizeText(w->size()));
     Press(main(), "Button3");
@@ -509,7 +550,10 @@ void StartProbe() {
   ReportCrashes();
   qApp->installEventFilter(new Watcher(qApp));
   const QString drive = qEnvironmentVariable("KORVANE_DESKTOP_PROBE");
-  if (drive == "exit" || drive == "hold" || drive.startsWith("maximise")) StartDrive(drive);
+  if (drive == "exit" || drive.startsWith("exit-with:") || drive == "hold" ||
+      drive.startsWith("maximise")) {
+    StartDrive(drive);
+  }
 }
 
 }  // namespace

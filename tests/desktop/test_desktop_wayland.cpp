@@ -116,6 +116,8 @@ class TestDesktopWayland : public QObject {
  private slots:
   void initTestCase();
   void startsShowsAndExits();
+  void exitEndsWithAPopupOpen_data();
+  void exitEndsWithAPopupOpen();
   void maximiseChangesNothing_data();
   void maximiseChangesNothing();
   void kwinOffersNoMaximise_data();
@@ -152,6 +154,26 @@ void TestDesktopWayland::startsShowsAndExits() {
   QVERIFY2(run.ExitStatus() == QProcess::NormalExit && run.ExitCode() == 0,
            qPrintable(QStringLiteral("exit status %1").arg(run.ExitCode())));
   QVERIFY2(!ReportsConnectionError(run.Errors()), "see the program's output above");
+}
+
+// Exit 50 ms after a note or a menu opened, still open: the program ends,
+// with status 0, the popup gone with its window.
+void TestDesktopWayland::exitEndsWithAPopupOpen_data() {
+  QTest::addColumn<QString>("popup");
+  QTest::newRow("refused_key_note") << "balloon";
+  QTest::newRow("context_menu") << "menu";
+}
+
+void TestDesktopWayland::exitEndsWithAPopupOpen() {
+  QFETCH(QString, popup);
+  for (int round = 0; round < 3; ++round) {
+    KorvaneRun run("exit-with:" + popup);
+    QVERIFY(run.Start());
+    QVERIFY2(run.Next("popup " + popup), "the popup did not open");
+    QVERIFY2(run.WaitForEnd(), "Exit did not end the program");
+    QVERIFY2(run.ExitStatus() == QProcess::NormalExit && run.ExitCode() == 0,
+             qPrintable(QStringLiteral("exit status %1").arg(run.ExitCode())));
+  }
 }
 
 void TestDesktopWayland::maximiseChangesNothing_data() {
