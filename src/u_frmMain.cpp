@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -312,8 +313,11 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 // The event loop ends. Not through QCoreApplication::quit(): Qt 6 makes that
 // a request to close every window first, which any window may refuse (a
 // window waiting for its last frame under Wayland does, for a moment), and
-// then the program would not end at all.
-void TfrmMain::Button3Click(QObject* /*Sender*/) { QCoreApplication::exit(0); }
+// then the program would not end at all. Outside any event loop there is
+// nothing to end (and ending one would end the next before it runs).
+void TfrmMain::Button3Click(QObject* /*Sender*/) {
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+}
 
 void TfrmMain::Button4Click(QObject* /*Sender*/) {
   if (frmInfo == nullptr) return;
