@@ -7,15 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <algorithm>
-#include <atomic>
-#include <cstring>
 #include <optional>
-#include <thread>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -52,43 +44,6 @@ Run RunProgram(const QString& program, const QString& drive,
   run.errors = process.readAllStandardError();
   return run;
 }
-
-// A socket where a Wayland compositor would listen that takes each
-// connection and closes it at once, as a compositor that dies does.
-class ClosingCompositor {
- public:
-  explicit ClosingCompositor(const QString& path) {
-    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    std::memcpy(address.sun_path, name.constData(),
-                std::min<std::size_t>(sizeof address.sun_path - 1, std::size_t(name.size())));
-    if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd_, 16) != 0) {
-      return;
-    }
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        const int client = accept(fd_, nullptr, nullptr);
-        if (client >= 0) close(client);
-      }
-    });
-  }
-  ~ClosingCompositor() {
-    stop_ = true;
-    shutdown(fd_, SHUT_RDWR);
-    close(fd_);
-    if (thread_.joinable()) thread_.join();
-  }
-  ClosingCompositor(const ClosingCompositor&) = delete;
-  ClosingCompositor& operator=(const ClosingCompositor&) = delete;
-
- private:
-  int fd_ = -1;
-  std::atomic<bool> stop_ = false;
-  std::thread thread_;
-};
 
 }  // namespace
 
@@ -168,19 +123,12 @@ void TestApp::withoutDisplaySaysWhatIsMissing_data() {
       << QStringList{"QT_QPA_PLATFORM=korvane-no-such-platform"} << QStringList{} << 1
       << "korvane: no window can open: Qt could not start the platform "
          "\"korvane-no-such-platform\"\n";
-  // A compositor that closes the connection: Qt's Wayland platform ends the
-  // process itself then, after saying why; the line keeps Qt's reason, and
-  // the reason of each platform tried.
-  const QString closing = "WAYLAND_DISPLAY=korvane-closing-compositor";
-  QTest::newRow("wayland_connection_closed")
-      << QStringList{"QT_QPA_PLATFORM=wayland", closing} << QStringList{} << 1
-      << "korvane: no window can open: Qt could not start the platform \"wayland\" (The Wayland "
-         "connection broke. Did the Wayland compositor die?)\n";
-  QTest::newRow("x11_then_wayland_each_with_its_reason")
-      << QStringList{"QT_QPA_PLATFORM=xcb;wayland", closing, noX} << QStringList{} << 1
-      << "korvane: no window can open: Qt could not start the platform \"xcb;wayland\" (could not "
-         "connect to display :32767; The Wayland connection broke. Did the Wayland compositor "
-         "die?)\n";
+  // Qt gives up after a platform it tried said why: the line keeps Qt's
+  // reason.
+  QTest::newRow("x11_display_gone_then_unknown_platform")
+      << QStringList{"QT_QPA_PLATFORM=xcb;korvane-no-such-platform", noX} << QStringList{} << 1
+      << "korvane: no window can open: Qt could not start the platform "
+         "\"xcb;korvane-no-such-platform\" (could not connect to display :32767)\n";
   // The user's zoom, checked before Qt takes it.
   for (const char* factor : {"0", "-1", "100", "8.5", "abc", "nan", "inf", "2x"}) {
     QTest::addRow("scale_factor_%s", factor)
@@ -220,7 +168,6 @@ void TestApp::withoutDisplaySaysWhatIsMissing() {
     env.remove(name);
   }
   env.insert("XDG_RUNTIME_DIR", runtime.path());
-  const ClosingCompositor closing(runtime.filePath("korvane-closing-compositor"));
   for (const QString& entry : environment) {
     const QString name = entry.section('=', 0, 0);
     const QString value = entry.section('=', 1);

@@ -42,7 +42,10 @@ int RunKorvane(int argc, char** argv) {
     // Its native window, still hidden; the window manager works out its
     // frame while the info window is built.
     AskForFrameEarly(main_window);
-    TfrmInfo info_window;  // hidden until Info is pressed
+    // Hidden until Info is pressed; owned by the main window as the window
+    // system sees it (transient for it, its Wayland parent), so that it
+    // opens over it and never behind it.
+    TfrmInfo info_window(&main_window);
     if (!IsEnding()) {
       main_window.show();
       QApplication::exec();

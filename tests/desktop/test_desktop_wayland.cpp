@@ -118,6 +118,7 @@ class TestDesktopWayland : public QObject {
   void startsShowsAndExits();
   void exitEndsWithAPopupOpen_data();
   void exitEndsWithAPopupOpen();
+  void dialogsHaveTheMainWindowAsParent();
   void maximiseChangesNothing_data();
   void maximiseChangesNothing();
   void kwinOffersNoMaximise_data();
@@ -174,6 +175,23 @@ void TestDesktopWayland::exitEndsWithAPopupOpen() {
     QVERIFY2(run.ExitStatus() == QProcess::NormalExit && run.ExitCode() == 0,
              qPrintable(QStringLiteral("exit status %1").arg(run.ExitCode())));
   }
+}
+
+// The info window and the error dialog each tell the compositor the main
+// window is their parent (xdg_toplevel.set_parent), so that it places them
+// over it.
+void TestDesktopWayland::dialogsHaveTheMainWindowAsParent() {
+  qputenv("WAYLAND_DEBUG", "client");
+  KorvaneRun run("maximise:none");  // opens both, maximises nothing
+  QVERIFY(run.Start());
+  qunsetenv("WAYLAND_DEBUG");
+  QVERIFY2(run.WaitForEnd(30000), "the program did not end");
+  static const QRegularExpression parent(
+      R"(-> xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@\d+\))");
+  // One each (a window's role object is made anew at each showing).
+  QStringList lines;
+  for (auto it = parent.globalMatch(run.Errors()); it.hasNext();) lines << it.next().captured(0);
+  QVERIFY2(lines.size() >= 2, qPrintable(lines.join('\n')));
 }
 
 void TestDesktopWayland::maximiseChangesNothing_data() {
