@@ -323,7 +323,7 @@ void TfrmMain::Button4Click(QObject* /*Sender*/) {
   if (frmInfo == nullptr) return;
   frmInfo->OpenOver(OuterGeometry(*this));
   // Back to the main window, whatever the window system does on its own.
-  if (!IsEnding() && isVisible()) activateWindow();
+  if (!IsEnding() && isVisible()) ActivateAfterModal(*this);
 }
 
 void TfrmMain::leFreqKeyPress(QObject* /*Sender*/, char& Key) {

@@ -22,7 +22,9 @@ QString Compositor() {
 }
 
 // The compositors here that draw title bars (zxdg_decoration_manager_v1).
-bool DrawsTitleBars() { return Compositor() == QLatin1String("kwin"); }
+bool DrawsTitleBars() {
+  return Compositor() == QLatin1String("kwin") || Compositor() == QLatin1String("sway");
+}
 
 // The messages with which Qt's Wayland platform reports a broken connection
 // to the compositor, after which it ends the program.
@@ -245,7 +247,7 @@ void TestDesktopWayland::kwinOffersNoMaximise_data() {
 // What KWin offers on each window, and KWin's own maximise and full-screen
 // commands, which must leave the window as it was.
 void TestDesktopWayland::kwinOffersNoMaximise() {
-  if (!DrawsTitleBars()) QSKIP("only KWin draws the title bars here and answers scripts");
+  if (Compositor() != QLatin1String("kwin")) QSKIP("only KWin answers scripts");
   QFETCH(QString, window);
   KorvaneRun run("hold");
   QVERIFY(run.Start());

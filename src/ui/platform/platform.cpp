@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <QWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,10 @@ void SetTitleButtons(QWidget& window, TitleButtons buttons) {
 RegionalTexts PlatformRegionalTexts() { return Backend().RegionalSeparators(); }
 
 int EndProcess(int status) { return Backend().End(status); }
+
+void TPlatformBackend::ActivateAfterModal(QWidget& window) { window.activateWindow(); }
+
+void ActivateAfterModal(QWidget& window) { Backend().ActivateAfterModal(window); }
 
 quint32 LetterKeyScanCode(int index) { return Backend().LetterScanCode(index); }
 

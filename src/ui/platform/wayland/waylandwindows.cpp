@@ -377,6 +377,21 @@ class TWaylandBackend : public TPlatformBackend {
     std::_Exit(status);
   }
 
+  void ActivateAfterModal(QWidget& window) override {
+    QPointer<QWidget> guard(&window);
+    QTimer::singleShot(0, &window, [guard] {
+      if (guard == nullptr || !guard->isVisible()) return;
+      const QWindow* handle = guard->windowHandle();
+      if (handle == nullptr || handle->handle() == nullptr || !handle->isExposed()) return;
+      const QWindow* focus = QGuiApplication::focusWindow();
+      if (focus == handle) return;
+      // A window going or gone still holding the focus: the compositor
+      // moves the keyboard itself once it is gone.
+      if (focus != nullptr && (focus->handle() == nullptr || !focus->isVisible())) return;
+      guard->activateWindow();
+    });
+  }
+
   void SetTitleButtons(QWidget& window, TitleButtons buttons) override {
     // KWin's bar offers minimise on every window, also on one that closes
     // only, and no Wayland request says otherwise; but KWin draws its bar on
