@@ -24,6 +24,11 @@
 //   exit-with:balloon|menu
 //             open a note (a refused key in "Frequency") or the background's
 //             context menu, and press Exit 50 ms later, with it still open
+//   race:STATE:MS
+//             ask for the main window to be maximised, MS ms later for STATE
+//             (minimized as its title bar does, normal or fullscreen), then
+//             let the compositor
+//             answer for a second and press Exit
 //   maximise[:NAME,...]
 //             open the main window, the info window and the error dialog
 //             in turn; ask the compositor to maximise each one named (all
@@ -483,6 +488,32 @@ void StartDrive(const QString& drive) {
       return error() == nullptr;
     });
   }
+  if (drive.startsWith("race:")) {
+    const QString state = drive.section(':', 1, 1);
+    const int ms = drive.section(':', 2, 2).toInt();
+    auto since = std::make_shared<QElapsedTimer>();
+    script->Add("maximise", [main, since] {
+      main()->windowHandle()->setWindowStates(Qt::WindowMaximized);
+      since->start();
+      return true;
+    });
+    script->Add("then " + state, [main, since, ms, state] {
+      if (since->elapsed() < ms) return false;
+      // As the window's own title bar minimises it.
+      if (state == "minimized") {
+        main()->showMinimized();
+      } else {
+        main()->windowHandle()->setWindowStates(state == "fullscreen" ? Qt::WindowFullScreen
+                                                                      : Qt::WindowNoState);
+      }
+      since->start();
+      return true;
+    });
+    script->Add("a second", [since] {
+      RoundTrip();
+      return since->elapsed() >= 1000;
+    });
+  }
   if (drive.startsWith("exit-with:")) {
     const QString what = drive.section(':', 1);
     script->Add("open " + what, [main, what] {
@@ -550,8 +581,8 @@ void StartProbe() {
   ReportCrashes();
   qApp->installEventFilter(new Watcher(qApp));
   const QString drive = qEnvironmentVariable("KORVANE_DESKTOP_PROBE");
-  if (drive == "exit" || drive.startsWith("exit-with:") || drive == "hold" ||
-      drive.startsWith("maximise")) {
+  if (drive == "exit" || drive.startsWith("exit-with:") || drive.startsWith("race:") ||
+      drive == "hold" || drive.startsWith("maximise")) {
     StartDrive(drive);
   }
 }

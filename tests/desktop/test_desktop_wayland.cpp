@@ -121,6 +121,8 @@ class TestDesktopWayland : public QObject {
   void exitEndsWithAPopupOpen_data();
   void exitEndsWithAPopupOpen();
   void dialogsHaveTheMainWindowAsParent();
+  void maximiseThenAnotherState_data();
+  void maximiseThenAnotherState();
   void maximiseChangesNothing_data();
   void maximiseChangesNothing();
   void kwinOffersNoMaximise_data();
@@ -194,6 +196,31 @@ void TestDesktopWayland::dialogsHaveTheMainWindowAsParent() {
   QStringList lines;
   for (auto it = parent.globalMatch(run.Errors()); it.hasNext();) lines << it.next().captured(0);
   QVERIFY2(lines.size() >= 2, qPrintable(lines.join('\n')));
+}
+
+// A maximise request and, soon after, another state: every configure is
+// answered with a size that fits the state it names, so the compositor
+// keeps the program, which ends with status 0 after Exit.
+void TestDesktopWayland::maximiseThenAnotherState_data() {
+  QTest::addColumn<QString>("state");
+  QTest::addColumn<int>("ms");
+  for (const char* state : {"minimized", "normal", "fullscreen"}) {
+    for (const int ms : {0, 10, 25, 50, 100})
+      QTest::addRow("%s_after_%d_ms", state, ms) << state << ms;
+  }
+}
+
+void TestDesktopWayland::maximiseThenAnotherState() {
+  QFETCH(QString, state);
+  QFETCH(int, ms);
+  KorvaneRun run(QStringLiteral("race:%1:%2").arg(state).arg(ms));
+  QVERIFY(run.Start());
+  QVERIFY2(run.WaitForEnd(30000), "the program did not end");
+  QVERIFY2(run.ExitStatus() == QProcess::NormalExit && run.ExitCode() == 0,
+           qPrintable(QStringLiteral("exit status %1").arg(run.ExitCode())));
+  QVERIFY2(!ReportsConnectionError(run.Errors()) && !run.Saw("wayland-error.*"),
+           "the connection to the compositor broke");
+  QVERIFY(run.Saw("exit .*"));
 }
 
 void TestDesktopWayland::maximiseChangesNothing_data() {

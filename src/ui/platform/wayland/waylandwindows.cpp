@@ -152,8 +152,15 @@ class TWaylandWindowKeeper : public QObject {
   void WindowEvent(QWindow& window, QEvent& event) {
     switch (event.type()) {
       case QEvent::WindowStateChange:
+        // xdg-shell has no minimised state: Qt reports a minimise request
+        // as done at once, without the maximised state the compositor still
+        // has configured. The window keeps the configured size until the
+        // compositor configures another state; a frame of the fixed size
+        // under a maximised configure ends the program (weston).
         if (event.spontaneous()) {
-          const bool big = (window.windowStates() & kBigStates) != 0;
+          const Qt::WindowStates states = window.windowStates();
+          const bool big = (states & kBigStates) != 0 ||
+                           (states.testFlag(Qt::WindowMinimized) && ConfiguredBig(window));
           window.setProperty(kConfiguredBig, big);
           if (QWidget* widget = WidgetOf(window)) {
             SnapBack(*widget);
