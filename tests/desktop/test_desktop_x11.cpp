@@ -193,6 +193,7 @@ class TestDesktopX11 : public QObject {
   void windowsFitTheScreen();
   void keeperWinsBursts();
   void windowsOnMonitors();
+  void windowsFollowAMonitorRemoved();
 
  private:
   // Starts the program and waits for its main window, framed.
@@ -1079,6 +1080,42 @@ void TestDesktopX11::windowsFitTheScreen() {
              return outer && area.contains(*outer);
            }),
            qPrintable("info window " + (outer ? Text(*outer) : QString("?"))));
+}
+
+void TestDesktopX11::windowsFollowAMonitorRemoved() {
+  // The main window on the second monitor, which then goes (xrandr
+  // --delmonitor): the window moves onto the monitor left, and the info
+  // window opens over it there.
+  const QVector<QRect> monitors = x_->Monitors();
+  if (monitors.size() < 2) QSKIP("a single monitor: run in a session with --monitor layouts");
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const QRect second = monitors[1];
+  const QPoint to = second.center() - QPoint(300, 250);
+  QVERIFY(RunTool("xdotool", {"windowmove", QString::number(main), QString::number(to.x()),
+                              QString::number(to.y())}));
+  QVERIFY2(PollUntil([&] {
+             const auto outer = x_->OuterRect(main);
+             return outer && second.contains(*outer);
+           }),
+           qPrintable("not on the second monitor: " + Describe(main)));
+  QVERIFY(RunTool("xrandr", {"--delmonitor", "korvane-1"}));
+  QVERIFY2(PollUntil([&] { return x_->Monitors().size() == monitors.size() - 1; }),
+           "the monitor did not go");
+  const QRect first = monitors[0];
+  QVERIFY2(PollUntil([&] {
+             const auto outer = x_->OuterRect(main);
+             return outer && first.contains(*outer);
+           }),
+           qPrintable("not moved onto the monitor left: " + Describe(main)));
+  xcb_window_t info = 0;
+  QCOMPARE(OpenInfo(run, main, info), QString());
+  QVERIFY2(PollUntil([&] {
+             const auto outer = x_->OuterRect(info);
+             return outer && outer->intersects(first);
+           }),
+           qPrintable("info window off the monitor: " + Describe(info)));
 }
 
 void TestDesktopX11::windowsOnMonitors() {

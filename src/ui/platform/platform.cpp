@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/platform/backend.h"
+#include "ui/platform/placement.h"
 
 #ifdef KORVANE_PLATFORM_WAYLAND
 #include <sys/socket.h>
@@ -61,7 +62,10 @@ TPlatformBackend& Backend() {
   return chosen ? *chosen : neutral;
 }
 
-void InstallPlatformSupport() { Backend().Install(); }
+void InstallPlatformSupport() {
+  Backend().Install();
+  KeepWindowsOnMonitors();
+}
 
 void SetTitleButtons(QWidget& window, TitleButtons buttons) {
   Backend().SetTitleButtons(window, buttons);

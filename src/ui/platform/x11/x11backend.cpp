@@ -1,5 +1,6 @@
 #include <xcb/xcb.h>
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -81,6 +82,8 @@ class TX11SizeKeeper : public QObject {
   static constexpr int kQuietMs = 250;
   // Quiet moments in a row that end with a correction, at most.
   static constexpr int kMaxSettles = 4;
+  // How long after a big state a move is taken for its end, not the user's.
+  static constexpr int kBurstMs = 1000;
 
   bool Keeping() const {
     return window_.isVisible() && HasFixedSize(window_) && home_.isValid() &&
@@ -95,25 +98,40 @@ class TX11SizeKeeper : public QObject {
       returning_ = true;
       corrections_ = 0;
       settles_ = 0;
+      last_big_.start();
       window_.setWindowState(state & ~kBigStates);
       return;
     }
     const QRect now = window_.geometry();
-    if (returning_ || now.size() != window_.minimumSize()) {
-      // Back from a big state, or resized by another program: until the
-      // window manager has it at its size and place again.
+    if (returning_) {
+      // Back from a big state: until the window manager has it at its
+      // size and place again.
       if (now == home_) {
         returning_ = false;
       } else if (corrections_ < kMaxCorrections) {
         ++corrections_;
-        returning_ = true;
         window_.setGeometry(home_);
       }
       return;
     }
+    if (now.size() != window_.minimumSize()) {
+      // Resized by another program: back to its size and place.
+      if (corrections_ < kMaxCorrections) {
+        ++corrections_;
+        window_.setGeometry(QRect(home_.topLeft(), window_.minimumSize()));
+      }
+      return;
+    }
     // Moved at its own size while normal: by the user, or by the window
-    // manager keeping it on its desktop. It belongs there now.
-    if (!X11InBigState(window_.winId())) home_ = now;
+    // manager keeping it on its desktop. It belongs there now; but not
+    // while a burst of big states may still be ending, where a window
+    // manager lets go of the window anywhere (i3 at 0,0).
+    if (X11InBigState(window_.winId())) return;
+    if (last_big_.isValid() && last_big_.elapsed() < kBurstMs) {
+      if (now != home_) returning_ = true;
+      return;
+    }
+    home_ = now;
   }
 
   // The window manager has been quiet: what it has set now stands.
@@ -121,7 +139,9 @@ class TX11SizeKeeper : public QObject {
     if (!Keeping()) return;
     corrections_ = 0;
     const bool big = X11InBigState(window_.winId());
-    if (!big && window_.geometry() == home_) {
+    const bool wrong_size = window_.size() != window_.minimumSize();
+    const bool away = returning_ && window_.geometry() != home_;
+    if (!big && !wrong_size && !away) {
       settles_ = 0;
       returning_ = false;
       return;
@@ -129,12 +149,12 @@ class TX11SizeKeeper : public QObject {
     if (++settles_ > kMaxSettles) return;
     if (big) {
       returning_ = true;
+      last_big_.start();
       RequestX11NormalState(window_.winId());
-      return;
-    }
-    if (window_.geometry() != home_ && (returning_ || window_.size() != window_.minimumSize())) {
-      returning_ = true;
+    } else if (away) {
       window_.setGeometry(home_);
+    } else {
+      window_.setGeometry(QRect(home_.topLeft(), window_.minimumSize()));
     }
   }
 
@@ -145,6 +165,7 @@ class TX11SizeKeeper : public QObject {
   bool returning_ = false;
   bool check_pending_ = false;
   QTimer settle_;
+  QElapsedTimer last_big_;
 };
 
 class TX11Backend : public TPlatformBackend {
