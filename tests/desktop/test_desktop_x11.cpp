@@ -1004,12 +1004,14 @@ void TestDesktopX11::keeperWinsBursts() {
            "the main window did not appear");
   const xcb_window_t main = *found;
   QVERIFY2(PollUntil([&] { return x_->InputFocus() == main; }), "the main window has no focus");
+  // Placed, and where it stays (i3 places a floating window in steps).
   QRect before;
+  int same = 0;
   QVERIFY2(PollUntil([&] {
              const auto now = x_->ClientRect(main);
-             if (now && *now == before) return true;
+             same = now && *now == before ? same + 1 : 0;
              before = now.value_or(QRect());
-             return false;
+             return same >= 30;
            }),
            "the main window did not settle");
   for (int i = 0; i < count; ++i) {

@@ -140,10 +140,8 @@ class TX11SizeKeeper : public QObject {
     corrections_ = 0;
     const bool big = X11InBigState(window_.winId());
     const bool wrong_size = window_.size() != window_.minimumSize();
-    const bool away = returning_ && window_.geometry() != home_;
-    if (!big && !wrong_size && !away) {
+    if (!big && !wrong_size) {
       settles_ = 0;
-      returning_ = false;
       return;
     }
     if (++settles_ > kMaxSettles) return;
@@ -151,8 +149,6 @@ class TX11SizeKeeper : public QObject {
       returning_ = true;
       last_big_.start();
       RequestX11NormalState(window_.winId());
-    } else if (away) {
-      window_.setGeometry(home_);
     } else {
       window_.setGeometry(QRect(home_.topLeft(), window_.minimumSize()));
     }
