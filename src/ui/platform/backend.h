@@ -41,6 +41,8 @@ class TPlatformBackend {
   virtual void KeepHome(QWidget& /*window*/, const QRect& /*client*/) {}
   // EndProcess().
   virtual int End(int status) { return status; }
+  // ActivateAfterModal().
+  virtual void ActivateAfterModal(QWidget& window);
   // PlatformRegionalTexts().
   virtual RegionalTexts RegionalSeparators();
   // LetterKeyScanCode() and IsKeypadSeparatorKey(). By default the codes of
