@@ -53,6 +53,11 @@ Run RunProgram(const QString& program, const QString& drive,
   run.code = process.exitCode();
   run.output = QString::fromUtf8(process.readAllStandardOutput());
   run.errors = process.readAllStandardError();
+#ifdef Q_OS_WIN
+  // The C runtime writes a text stream's line ends as CR LF.
+  run.output.replace("\r\n", "\n");
+  run.errors.replace("\r\n", "\n");
+#endif
   return run;
 }
 
@@ -237,6 +242,17 @@ void TestApp::answersHelpAndVersionWithoutDisplay() {
   QFETCH(QStringList, arguments);
   QFETCH(QString, output);
   QFETCH(int, status);
+#ifdef Q_OS_WIN
+  if (output.isEmpty()) {
+    // Windows always has its desktop: a command line with no option of
+    // ours starts the program as ever.
+    const Run started = RunProgram(KORVANE_PROGRAM, "exit", std::nullopt, arguments);
+    QVERIFY2(started.status == QProcess::NormalExit, started.errors.constData());
+    QCOMPARE(started.code, 0);
+    QCOMPARE(started.output, QString());
+    return;
+  }
+#endif
   QTemporaryDir runtime;
   QVERIFY(runtime.isValid());
   const Run run = RunProgram(KORVANE_PROGRAM, "exit", NoDisplay(runtime), arguments);
@@ -256,13 +272,19 @@ void TestApp::answersHelpAndVersionWithoutDisplay() {
 }
 
 void TestApp::answerThatCannotBeWrittenEndsWithStatusOne() {
+  // wine maps it through; Windows itself has no device that is always full.
+  if (!QFile::exists("/dev/full")) QSKIP("no /dev/full here");
   QProcess process;
   process.setStandardOutputFile("/dev/full");
   process.start(KORVANE_PROGRAM, {"--version"});
   QVERIFY(process.waitForFinished(60000));
   QCOMPARE(process.exitStatus(), QProcess::NormalExit);
   QCOMPARE(process.exitCode(), 1);
-  QCOMPARE(process.readAllStandardError(),
+  QByteArray errors = process.readAllStandardError();
+#ifdef Q_OS_WIN
+  errors.replace("\r\n", "\n");  // the C runtime's line ends
+#endif
+  QCOMPARE(errors,
            QByteArray("korvane: the version could not be written: No space left on device\n"));
 }
 

@@ -786,11 +786,11 @@ void TestUi::focusRingStandsOut() {
   }
   for (QWidget* control : std::initializer_list<QWidget*>{field, box, button, text}) {
     window.setFocus();
-    QTRY_VERIFY(!control->hasFocus() &&
-                !(control->focusProxy() && control->focusProxy()->hasFocus()));
+    KORVANE_TRY_VERIFY(!control->hasFocus() &&
+                       !(control->focusProxy() && control->focusProxy()->hasFocus()));
     const QImage before = control->grab().toImage();
     control->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(control->hasFocus() || control->isAncestorOf(QApplication::focusWidget()));
+    KORVANE_TRY_VERIFY(control->hasFocus() || control->isAncestorOf(QApplication::focusWidget()));
     const QImage after = control->grab().toImage();
     QCOMPARE(after.size(), before.size());
     const int width = korvane::FocusRingWidth(control);

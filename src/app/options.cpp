@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <cctype>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -57,11 +59,25 @@ std::string HelpText(const std::string& program) {
 
 }  // namespace
 
+std::string ProgramName(int argc, const char* const* argv) {
+  std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "korvane";
+#ifdef _WIN32
+  name.erase(0, name.find_last_of("/\\") + 1);
+  if (name.size() > 4) {
+    std::string extension = name.substr(name.size() - 4);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".exe") name.resize(name.size() - 4);
+  }
+#else
+  name.erase(0, name.find_last_of('/') + 1);
+#endif
+  return name.empty() ? "korvane" : name;
+}
+
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv) {
   const TRequest request = Request(argc, argv);
   if (request == TRequest::kNone) return std::nullopt;
-  std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "korvane";
-  program.erase(0, program.find_last_of('/') + 1);
+  const std::string program = ProgramName(argc, argv);
   const std::string text = request == TRequest::kHelp
                                ? HelpText(program)
                                : std::string("korvane ") + KORVANE_VERSION + "\n";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace korvane {
 
@@ -14,5 +15,9 @@ namespace korvane {
 // -reverse...); a value of one of Qt's options, as in "-qwindowtitle
 // --help", is no option of ours.
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv);
+
+// The name the program's own messages start with: argv[0] without its
+// folder (and on Windows without ".exe"); "korvane" when there is none.
+std::string ProgramName(int argc, const char* const* argv);
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/options.h"
 #include "app/session.h"
 #include "app/translations.h"
 #include "numeric/checked.h"
@@ -18,8 +19,7 @@
 namespace korvane {
 
 int RunKorvane(int argc, char** argv) {
-  std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "korvane";
-  name.erase(0, name.find_last_of('/') + 1);
+  const std::string name = ProgramName(argc, argv);
   if (const auto why = WhyScaleFactorIsWrong()) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), why->c_str());
     return 1;

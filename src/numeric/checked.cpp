@@ -1,6 +1,7 @@
 #include "numeric/checked.h"
 
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -48,6 +49,12 @@ inline double CheckResult(double x, double r, int infinite_from_finite) {
 
 void InitArithmeticEnvironment() {
   std::fesetenv(FE_DFL_ENV);
+#ifdef _WIN32
+  // mingw-w64's default environment leaves a trap that other code enabled
+  // through the C runtime as it was: every one is masked again here.
+  _controlfp(_MCW_EM, _MCW_EM);
+  _controlfp(_RC_NEAR, _MCW_RC);
+#endif
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 

@@ -11,7 +11,7 @@ class DrivePlugin : public QGenericPlugin {
   Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "drive_plugin.json")
 
  public:
-  QObject* create(const QString& key, const QString& /*specification*/) override {
+  QObject* create(const QString& key, const QString& /*options*/) override {
     if (key.compare(QLatin1String("korvanedrive"), Qt::CaseInsensitive) != 0) return nullptr;
     StartKorvaneDriver();
     // QGuiApplication keeps what a generic plugin creates and deletes it at the end.
