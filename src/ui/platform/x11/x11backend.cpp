@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "ui/platform/backend.h"
 #include "ui/platform/x11/x11frame.h"
@@ -85,8 +86,15 @@ class TX11SizeKeeper : public QObject {
   // How long after a big state a move is taken for its end, not the user's.
   static constexpr int kBurstMs = 1000;
 
+  // Not before the window is mapped: while the window manager frames a new
+  // window, Qt reports where the window is in its frame, and where the
+  // frame is before it is placed (openbox: 1,26, then 0,0, then a size of
+  // 100 x 30, each for a moment). Taken for the user's move, or put right
+  // at that place, it would leave the window in the top left corner.
   bool Keeping() const {
-    return window_.isVisible() && HasFixedSize(window_) && home_.isValid() &&
+    const QWindow* handle = window_.windowHandle();
+    return window_.isVisible() && handle != nullptr && handle->isExposed() &&
+           HasFixedSize(window_) && home_.isValid() &&
            (window_.windowState() & Qt::WindowMinimized) == 0;
   }
 
