@@ -201,10 +201,13 @@ void TfrmMain::BuildLayout() {
   Button3->setGeometry(s.Rect(495, 463, 94, 31));
   // Left of the buttons, the last note a balloon showed (a refused key, a
   // copy), where a screen reader's "read the status bar" finds it again.
+  // Hidden until the first note: empty, a review of the window would read
+  // it out as a bare "status bar".
   auto* status = new QStatusBar(this);
   status->setObjectName("StatusLine");  // named by its message
   status->setSizeGripEnabled(false);
   status->setGeometry(s.Rect(10, 463, 366, 31));
+  status->hide();
 
   // Depth first: the window's children by their tab order, and inside each
   // panel the panel's children by theirs. Result fields take no focus.

@@ -132,7 +132,10 @@ void TBalloon::ShowAt(QWidget& anchor, const QString& text) {
   TBalloon* balloon = Of(window);
   if (balloon == nullptr) balloon = new TBalloon(window);
   window.setProperty(kLastText, text);
-  if (auto* status = window.findChild<QStatusBar*>()) status->showMessage(text);
+  if (auto* status = window.findChild<QStatusBar*>()) {
+    status->showMessage(text);
+    status->setVisible(!text.isEmpty());  // an empty status line is no status line
+  }
   balloon->anchor_ = &anchor;
   balloon->setText(text);
   balloon->adjustSize();
