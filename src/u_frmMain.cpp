@@ -201,13 +201,18 @@ void TfrmMain::BuildLayout() {
   Button3->setGeometry(s.Rect(495, 463, 94, 31));
   // Left of the buttons, the last note a balloon showed (a refused key, a
   // copy), where a screen reader's "read the status bar" finds it again.
-  // Hidden until the first note: empty, a review of the window would read
-  // it out as a bare "status bar".
+  // Empty, it takes no room, or a review of the window by line reads it
+  // out as a bare "status bar"; it is never hidden, since a screen reader
+  // that met it hidden would still take it for hidden once shown (Orca 43
+  // hears that it shows, not that it is visible) and not find it.
   auto* status = new QStatusBar(this);
   status->setObjectName("StatusLine");  // named by its message
   status->setSizeGripEnabled(false);
-  status->setGeometry(s.Rect(10, 463, 366, 31));
-  status->hide();
+  const QRect line = s.Rect(10, 463, 366, 31);
+  status->setGeometry(QRect(line.topLeft(), QSize(0, 0)));
+  connect(status, &QStatusBar::messageChanged, status, [status, line](const QString& message) {
+    status->setGeometry(message.isEmpty() ? QRect(line.topLeft(), QSize(0, 0)) : line);
+  });
 
   // Depth first: the window's children by their tab order, and inside each
   // panel the panel's children by theirs. Result fields take no focus.

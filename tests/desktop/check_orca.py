@@ -277,6 +277,10 @@ def run_session(session):
     # A refused key's hint, said and brailled.
     s.step("a refused letter", ["a"], ['^Only digits and "." can be typed here'],
            braille=['^Only digits and "." can be typed here'])
+    # The status-bar command (Orca+KP_Enter twice) reads the last note
+    # again, after the key that took the hint away.
+    s.step("read the status bar", ["KP_Insert+KP_Enter", "KP_Insert+KP_Enter"],
+           ['Only digits and "." can be typed here'])
 
     # A context menu is a menu with its items, as Qt gives it: the field's
     # own edit menu, from the keyboard's menu key.

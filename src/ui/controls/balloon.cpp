@@ -132,10 +132,7 @@ void TBalloon::ShowAt(QWidget& anchor, const QString& text) {
   TBalloon* balloon = Of(window);
   if (balloon == nullptr) balloon = new TBalloon(window);
   window.setProperty(kLastText, text);
-  if (auto* status = window.findChild<QStatusBar*>()) {
-    status->showMessage(text);
-    status->setVisible(!text.isEmpty());  // an empty status line is no status line
-  }
+  if (auto* status = window.findChild<QStatusBar*>()) status->showMessage(text);
   balloon->anchor_ = &anchor;
   balloon->setText(text);
   balloon->adjustSize();

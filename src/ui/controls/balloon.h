@@ -3,8 +3,8 @@
 // control where it hides no other control of the window. What it says is
 // also handed to the window's announcer, so that a screen reader speaks it,
 // and written into the window's status line when it has one (a QStatusBar
-// child, shown from then on), where a screen reader's "read the status
-// bar" finds the last note again.
+// child), where a screen reader's "read the status bar" finds the last
+// note again.
 //
 // The note stays until the user goes on: the next key press, mouse click or
 // change of the focus, anywhere in the program. It follows its control when
