@@ -62,7 +62,9 @@
 #include "longtext.h"
 #include "numeric/checked.h"
 #include "procstatus.h"
+#include "u_frmInfo.h"
 #include "u_frmMain.h"
+#include "ui/controls/plaintextbox.h"
 #include "ui/controls/regional.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/messageview.h"
@@ -476,12 +478,50 @@ void MeasureDipolePaste(const Options& o) {
       static_cast<double>(peak_kib - before_kib) * 1024.0 / static_cast<double>(o.chars));
 }
 
+// The credits box: a paste of a line of digits ten times as long as the box
+// holds, and the repaint, against a paste of as many characters as it holds
+// in lines of 79 digits. Long lines are laid out as cheaply as short ones.
+void GateCredits(const Options& o) {
+  korvane::TfrmInfo info;
+  info.show();
+  if (!QTest::qWaitForWindowExposed(&info)) {
+    Fail("credits", "the info window did not show");
+    return;
+  }
+  korvane::TPlainTextBox* box = info.Memo1;
+  const qsizetype held = korvane::TPlainTextBox::kMaxChars;
+  const QString line = Digits(10 * held);
+  QString lines;
+  for (qsizetype i = 0; i < held; i += 80)
+    lines += Digits(std::min<qsizetype>(79, held - i - 1)) + '\n';
+  lines.truncate(held);
+  auto paste = [box](const QString& text) {
+    return [box, &text] {
+      box->clear();
+      QGuiApplication::clipboard()->setText(text);
+    };
+  };
+  auto run = [box] {
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();  // the scroll to the cursor
+    box->repaint();
+  };
+  const Rounds r = Alternate(o.rounds, {paste(line), run}, {paste(lines), run});
+  if (box->document()->characterCount() - 1 != held) {
+    Fail("credits", "the box does not hold " + std::to_string(held) + " characters");
+  }
+  ReportBoth("credits",
+             "a line of " + Count(10 * held) + " pasted, against " + Count(held) + " in lines", r,
+             25, 25, "line", "lines");
+}
+
 const std::vector<std::pair<std::string, void (*)(const Options&)>> kGates = {
     {"keystroke", GateKeystroke},
     {"growth", GateGrowth},
     {"dipole", GateDipole},
     {"paste", GatePaste},
-    {"error-dialog", GateErrorDialog}};
+    {"error-dialog", GateErrorDialog},
+    {"credits", GateCredits}};
 // Run only when asked for by --only.
 const std::vector<std::pair<std::string, void (*)(const Options&)>> kMeasures = {
     {"sweep", SweepModes}, {"dipole-paste", MeasureDipolePaste}};
@@ -499,10 +539,11 @@ bool TakeOptions(int argc, char** argv, Options& o) {
     } else if (arg == "--only" && has_value) {
       o.only.insert(argv[++i]);
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--chars N] [--growth-chars N] [--rounds R] "
-                   "[--only keystroke|growth|dipole|paste|error-dialog|sweep|dipole-paste]...\n",
-                   argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--chars N] [--growth-chars N] [--rounds R] "
+          "[--only keystroke|growth|dipole|paste|error-dialog|credits|sweep|dipole-paste]...\n",
+          argv[0]);
       return false;
     }
   }

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QStatusBar>
+#include <QThread>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -197,6 +199,20 @@ void TfrmMain::BuildLayout() {
   Button4->setGeometry(s.Rect(386, 463, 94, 31));
   Button3 = new TButton(this, "Button3", "Exit");
   Button3->setGeometry(s.Rect(495, 463, 94, 31));
+  // Left of the buttons, the last note a balloon showed (a refused key, a
+  // copy), where a screen reader's "read the status bar" finds it again.
+  // Empty, it takes no room, or a review of the window by line reads it
+  // out as a bare "status bar"; it is never hidden, since a screen reader
+  // that met it hidden would still take it for hidden once shown (Orca 43
+  // hears that it shows, not that it is visible) and not find it.
+  auto* status = new QStatusBar(this);
+  status->setObjectName("StatusLine");  // named by its message
+  status->setSizeGripEnabled(false);
+  const QRect line = s.Rect(10, 463, 366, 31);
+  status->setGeometry(QRect(line.topLeft(), QSize(0, 0)));
+  connect(status, &QStatusBar::messageChanged, status, [status, line](const QString& message) {
+    status->setGeometry(message.isEmpty() ? QRect(line.topLeft(), QSize(0, 0)) : line);
+  });
 
   // Depth first: the window's children by their tab order, and inside each
   // panel the panel's children by theirs. Result fields take no focus.
@@ -324,18 +340,25 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 void TfrmMain::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program, like Exit.
   event->accept();
-  QCoreApplication::quit();
+  Button3Click(nullptr);
 }
 
 // --- Handlers ------------------------------------------------------------------
 
-void TfrmMain::Button3Click(QObject* /*Sender*/) { QCoreApplication::quit(); }
+// The event loop ends. Not through QCoreApplication::quit(): Qt 6 makes that
+// a request to close every window first, which any window may refuse (a
+// window waiting for its last frame under Wayland does, for a moment), and
+// then the program would not end at all. Outside any event loop there is
+// nothing to end (and ending one would end the next before it runs).
+void TfrmMain::Button3Click(QObject* /*Sender*/) {
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+}
 
 void TfrmMain::Button4Click(QObject* /*Sender*/) {
   if (frmInfo == nullptr) return;
   frmInfo->OpenOver(OuterGeometry(*this));
   // Back to the main window, whatever the window system does on its own.
-  if (!IsEnding() && isVisible()) activateWindow();
+  if (!IsEnding() && isVisible()) ActivateAfterModal(*this);
 }
 
 void TfrmMain::VelocityEdited() {

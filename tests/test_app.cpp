@@ -163,6 +163,27 @@ void TestApp::withoutDisplaySaysWhatIsMissing_data() {
       << QStringList{"QT_QPA_PLATFORM=korvane-no-such-platform"} << QStringList{} << 1
       << "korvane: no window can open: Qt could not start the platform "
          "\"korvane-no-such-platform\"\n";
+  // Qt gives up after a platform it tried said why: the line keeps Qt's
+  // reason.
+  QTest::newRow("x11_display_gone_then_unknown_platform")
+      << QStringList{"QT_QPA_PLATFORM=xcb;korvane-no-such-platform", noX} << QStringList{} << 1
+      << "korvane: no window can open: Qt could not start the platform "
+         "\"xcb;korvane-no-such-platform\" (could not connect to display :32767)\n";
+  // The user's zoom, checked before Qt takes it.
+  for (const char* factor : {"0", "-1", "100", "8.5", "abc", "nan", "inf", "2x"}) {
+    QTest::addRow("scale_factor_%s", factor)
+        << QStringList{"QT_QPA_PLATFORM=offscreen", QString("QT_SCALE_FACTOR=") + factor}
+        << QStringList{} << 1
+        << QString(
+               "korvane: QT_SCALE_FACTOR is \"%1\": it must be a number above 0 and at most "
+               "8\n")
+               .arg(factor);
+  }
+  for (const char* factor : {"0.5", "2", "8"}) {
+    QTest::addRow("scale_factor_%s_starts", factor)
+        << QStringList{"QT_QPA_PLATFORM=offscreen", QString("QT_SCALE_FACTOR=") + factor}
+        << QStringList{} << 0 << "";
+  }
   // Platforms that need no display start as ever.
   QTest::newRow("offscreen") << QStringList{"QT_QPA_PLATFORM=offscreen"} << QStringList{} << 0
                              << "";

@@ -13,11 +13,13 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
 #include "u_frmInfo.h"
 #include "u_frmMain.h"
+#include "ui/controls/balloon.h"
 #include "ui/dialogs/guard.h"
 #include "ui/platform/scaling.h"
 #include "windowtest.h"
@@ -84,6 +86,9 @@ class TestFrmInfo : public korvane::testing::WindowTestCase {
   void closingHidesAndKeepsTypedText();
   void pasteAndDropTakePlainTextOnly_data();
   void pasteAndDropTakePlainTextOnly();
+  void longOneLineInsertions_data();
+  void longOneLineInsertions();
+  void typingStopsAtTheLimit();
   void creditsReadByScreenLine();
 
  private:
@@ -380,6 +385,114 @@ void TestFrmInfo::pasteAndDropTakePlainTextOnly() {
   // Undone as one step.
   memo->undo();
   QCOMPARE(memo->toPlainText(), before);
+}
+
+namespace {
+
+// n digits on one line: 0123456789012...
+QString OneLine(qsizetype n) {
+  QString text(n, Qt::Uninitialized);
+  for (qsizetype i = 0; i < n; ++i) text[i] = QChar(static_cast<char16_t>(u'0' + i % 10));
+  return text;
+}
+
+// Drops text on the box's viewport at a point, as a drag from another
+// program ends there.
+void DropAt(QPlainTextEdit& memo, const QString& text, QPoint at) {
+  QMimeData data;
+  data.setText(text);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo.viewport(), &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo.viewport(), &move);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo.viewport(), &drop);
+}
+
+}  // namespace
+
+void TestFrmInfo::longOneLineInsertions_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<qsizetype>("chars");
+  QTest::addColumn<int>("times");
+  // Two long drops, the second into the line the first made.
+  QTest::newRow("drop_8000_twice") << "drop" << qsizetype(8'000) << 2;
+  QTest::newRow("drop_8000_at_the_end_twice") << "drop_end" << qsizetype(8'000) << 2;
+  QTest::newRow("ctrl_v_100000") << "ctrl_v" << qsizetype(100'000) << 1;
+  QTest::newRow("shift_insert_300000") << "shift_insert" << qsizetype(300'000) << 1;
+  QTest::newRow("ctrl_v_1000000") << "ctrl_v" << qsizetype(1'000'000) << 1;
+  QTest::newRow("drop_1000000") << "drop" << qsizetype(1'000'000) << 1;
+  QTest::newRow("ctrl_v_50000000") << "ctrl_v" << qsizetype(50'000'000) << 1;
+  QTest::newRow("ctrl_v_60000_twice") << "ctrl_v" << qsizetype(60'000) << 2;
+}
+
+// A long text without a line break goes into the credits box quickly and
+// safely, by any path: up to the box's limit, with a note at the box when
+// some of it did not fit. (The cost gates time it.)
+void TestFrmInfo::longOneLineInsertions() {
+  QFETCH(QString, how);
+  QFETCH(qsizetype, chars);
+  QFETCH(int, times);
+  auto* memo = frmInfo->Memo1;
+  frmInfo->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
+  memo->clear();
+  const QString text = OneLine(chars);
+  qsizetype expected = 0;
+  for (int i = 0; i < times; ++i) {
+    if (how.startsWith("drop")) {
+      if (how == "drop_end") {
+        memo->moveCursor(QTextCursor::End);
+        QCoreApplication::processEvents();  // scrolled to the end
+      }
+      const QPoint at = how == "drop_end" ? memo->cursorRect().center() + QPoint(2, 0)
+                                          : memo->viewport()->rect().center();
+      DropAt(*memo, text, at);
+    } else {
+      QGuiApplication::clipboard()->setText(text);
+      if (how == "ctrl_v") {
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+      } else {
+        QTest::keyClick(memo, Qt::Key_Insert, Qt::ShiftModifier);
+      }
+    }
+    QCoreApplication::processEvents();
+    expected = std::min(expected + chars, korvane::TPlainTextBox::kMaxChars);
+    QCOMPARE(memo->document()->characterCount() - 1, expected);
+  }
+  const QString held = memo->toPlainText();
+  QVERIFY(std::all_of(held.begin(), held.end(), [](QChar c) { return c.isDigit(); }));
+  const korvane::TBalloon* note = korvane::TBalloon::Of(*frmInfo);
+  const bool cut = chars * times > korvane::TPlainTextBox::kMaxChars;
+  QCOMPARE(note != nullptr && note->isVisible(), cut);
+  if (cut) QCOMPARE(note->text(), korvane::TPlainTextBox::FullNote());
+  // The cursor is in view after the insertion, and the box repaints.
+  QVERIFY(memo->viewport()->rect().intersects(memo->cursorRect()));
+  memo->repaint();
+  frmInfo->hide();
+}
+
+// Full, the box takes no more typing and says why; with room again, it does.
+void TestFrmInfo::typingStopsAtTheLimit() {
+  auto* memo = frmInfo->Memo1;
+  frmInfo->show();
+  QVERIFY(QTest::qWaitForWindowExposed(frmInfo));
+  memo->setPlainText(OneLine(korvane::TPlainTextBox::kMaxChars - 1));
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClicks(memo, "ab");
+  QCOMPARE(memo->toPlainText().right(2), QString("8a"));
+  QTRY_VERIFY(korvane::TBalloon::Of(*frmInfo) != nullptr &&
+              korvane::TBalloon::Of(*frmInfo)->isVisible());
+  QTest::keyClick(memo, Qt::Key_Return);
+  QCOMPARE(memo->document()->blockCount(), 1);
+  QTest::keyClick(memo, Qt::Key_Backspace);
+  QTest::keyClick(memo, Qt::Key_Return);
+  QCOMPARE(memo->document()->blockCount(), 2);
+  // A selection that the typing replaces makes room.
+  memo->selectAll();
+  QTest::keyClicks(memo, "73");
+  QCOMPARE(memo->toPlainText(), QString("73"));
+  frmInfo->hide();
 }
 
 QTEST_MAIN(TestFrmInfo)

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
@@ -158,6 +159,8 @@ class TestFrmMain : public korvane::testing::WindowTestCase {
   void copyIsConfirmed();
   void refusedKeyHintNamesTheSeparator_data();
   void refusedKeyHintNamesTheSeparator();
+  void noteStaysUntilTheUserGoesOn_data();
+  void noteStaysUntilTheUserGoesOn();
   void copyShortcutOnLayoutWithoutLatinLetters_data();
   void copyShortcutOnLayoutWithoutLatinLetters();
 
@@ -1175,6 +1178,33 @@ void TestFrmMain::copiedResultsGoWithTheirInputs() {
   QCOMPARE(FieldTexts(), before);
 }
 
+namespace {
+
+// The controls of the main window that a balloon hides, but its own.
+QStringList HiddenBy(const korvane::TBalloon& balloon, const QWidget* own) {
+  QStringList hidden;
+  const QRect place = balloon.geometry();
+  for (const QWidget* w : frmMain->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+                         qobject_cast<const QAbstractButton*>(w) ||
+                         (qobject_cast<const QLabel*>(w) && !w->isWindow());
+    if (!control || !w->isVisible() || w == own || (own && own->isAncestorOf(w))) continue;
+    if (QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).intersects(place)) {
+      hidden << w->objectName();
+    }
+  }
+  return hidden;
+}
+
+// How far a balloon's nearest edge lies from a control's, in pixels.
+int Distance(const QRect& a, const QRect& b) {
+  const int dx = std::max({0, b.left() - a.right(), a.left() - b.right()});
+  const int dy = std::max({0, b.top() - a.bottom(), a.top() - b.bottom()});
+  return std::max(dx, dy);
+}
+
+}  // namespace
+
 void TestFrmMain::copyIsConfirmed() {
   QVERIFY(korvane::testing::ShowMainWindow());
   frmMain->leFreq->setFocus();
@@ -1184,10 +1214,12 @@ void TestFrmMain::copyIsConfirmed() {
   QVERIFY(balloon != nullptr);
   QVERIFY(balloon->isVisible());
   QCOMPARE(balloon->text(), said);
-  // At the focused field, and it keeps the focus.
-  QCOMPARE(balloon->geometry().topLeft(),
-           frmMain->leFreq->mapToGlobal(QPoint(0, frmMain->leFreq->height())));
+  // At the focused field, hiding no other control, and it keeps the focus.
+  QCOMPARE(HiddenBy(*balloon, frmMain->leFreq), QStringList());
+  QVERIFY(Distance(balloon->geometry(), QRect(frmMain->leFreq->mapToGlobal(QPoint(0, 0)),
+                                              frmMain->leFreq->size())) < 40);
   QCOMPARE(FocusName(), QString("leFreq"));
+  QCOMPARE(frmMain->findChild<QStatusBar*>("StatusLine")->currentMessage(), said);
   KORVANE_TRY_COMPARE(korvane::TAnnouncer::Of(*frmMain).Message(), said);
 }
 
@@ -1215,8 +1247,58 @@ void TestFrmMain::refusedKeyHintNamesTheSeparator() {
     const korvane::TBalloon* balloon = korvane::TBalloon::Of(*frmMain);
     QVERIFY(balloon != nullptr && balloon->isVisible());
     QCOMPARE(balloon->text(), hint);
-    QCOMPARE(balloon->geometry().topLeft(), field->mapToGlobal(QPoint(0, field->height())));
+    // Near the field, hiding no other control.
+    QCOMPARE(HiddenBy(*balloon, field), QStringList());
+    const QRect own(field->mapToGlobal(QPoint(0, 0)), field->size());
+    QVERIFY2(Distance(balloon->geometry(), own) < 40,
+             qPrintable(QStringLiteral("%1 at %2,%3, its balloon at %4,%5")
+                            .arg(field->objectName())
+                            .arg(own.x())
+                            .arg(own.y())
+                            .arg(balloon->x())
+                            .arg(balloon->y())));
   }
+}
+
+// A refused key's note stays, following its field when the window moves,
+// until the user goes on; the status line keeps it after.
+void TestFrmMain::noteStaysUntilTheUserGoesOn_data() {
+  QTest::addColumn<std::function<void()>>("goOn");
+  QTest::newRow("next_key") << std::function<void()>([] { QTest::keyClick(frmMain->leFreq, '1'); });
+  QTest::newRow("click_elsewhere")
+      << std::function<void()>([] { QTest::mouseClick(frmMain->leImp, Qt::LeftButton); });
+  QTest::newRow("click_on_the_window") << std::function<void()>(
+      [] { QTest::mouseClick(frmMain, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); });
+  QTest::newRow("focus_moved_by_tab")
+      << std::function<void()>([] { frmMain->Button1->setFocus(Qt::TabFocusReason); });
+  QTest::newRow("window_minimised") << std::function<void()>([] { frmMain->showMinimized(); });
+  QTest::newRow("window_hidden") << std::function<void()>([] { frmMain->hide(); });
+  QTest::newRow("field_hidden") << std::function<void()>([] { frmMain->leFreq->hide(); });
+}
+
+void TestFrmMain::noteStaysUntilTheUserGoesOn() {
+  QFETCH(std::function<void()>, goOn);
+  QVERIFY(korvane::testing::ShowMainWindow());
+  QVERIFY(QTest::qWaitForWindowActive(frmMain));
+  frmMain->leFreq->setFocus();
+  QTest::keyClick(frmMain->leFreq, Qt::Key_A);
+  const korvane::TBalloon* balloon = korvane::TBalloon::Of(*frmMain);
+  QVERIFY(balloon != nullptr && balloon->isVisible());
+  const QString hint = balloon->text();
+  // The key has been handled: what comes now is the user's next step.
+  QCoreApplication::processEvents();
+  // A move of the window takes it along.
+  const QPoint at = balloon->pos();
+  const QPoint field = frmMain->leFreq->mapToGlobal(QPoint(0, 0));
+  frmMain->move(frmMain->pos() + QPoint(37, 23));
+  KORVANE_TRY_COMPARE(frmMain->leFreq->mapToGlobal(QPoint(0, 0)), field + QPoint(37, 23));
+  KORVANE_TRY_COMPARE(balloon->pos(), at + QPoint(37, 23));
+  QVERIFY(balloon->isVisible());
+  goOn();
+  KORVANE_TRY_VERIFY(!balloon->isVisible());
+  QCOMPARE(korvane::TBalloon::LastOf(*frmMain), hint);
+  QCOMPARE(frmMain->findChild<QStatusBar*>("StatusLine")->currentMessage(), hint);
+  frmMain->hide();
 }
 
 // Ctrl+Shift and the key where the standard keyboard has C. Qt's shortcut

@@ -13,6 +13,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 #include <cstring>
 #include <memory>
@@ -116,6 +119,8 @@ struct SeenBox {
   QStringList buttons;
   bool own_label_hidden = false;
   bool has_view = false;
+  // Where the head's first line draws its first and its last character.
+  std::optional<std::pair<qreal, qreal>> first_line_ends;
 };
 
 SeenBox ShowAndRead(const std::function<void()>& show) {
@@ -133,6 +138,15 @@ SeenBox ShowAndRead(const std::function<void()>& show) {
     seen.head = QRect(head->mapToGlobal(QPoint(0, 0)), head->size());
     seen.text = box->text();
     seen.head_text = head->text();
+    if (const auto* document = head->findChild<QTextDocument*>()) {
+      const QTextBlock block = document->begin();
+      const QTextLayout* layout = block.layout();
+      if (layout != nullptr && layout->lineCount() > 0) {
+        const QTextLine line = layout->lineAt(0);
+        const int last = line.textStart() + line.textLength() - 1;
+        seen.first_line_ends = {line.cursorToX(line.textStart()), line.cursorToX(last)};
+      }
+    }
     for (QAbstractButton* b : box->buttons()) {
       seen.buttons << QString("%1 %2 %3").arg(b->objectName(), b->text()).arg(box->buttonRole(b));
     }
@@ -194,6 +208,8 @@ class TestLongInput : public korvane::testing::GuiTestCase {
   void boxStaysOnScreen();
   void userTextIsIsolated_data();
   void userTextIsIsolated();
+  void messageReadsLeftToRight_data();
+  void messageReadsLeftToRight();
   // The main window.
   void megabyteInMainWindow();
 };
@@ -911,7 +927,7 @@ void TestLongInput::boxStaysOnScreen() {
   QCOMPARE(seen.has_view, view);
   const QString first = seen.head_text.section(u'\n', 0, 0);
   if (error) {
-    QVERIFY(first.startsWith(QStringLiteral("\"\u2068") + Digits(10)));
+    QVERIFY(first.startsWith(QStringLiteral("\u200E\"\u2068") + Digits(10)));
     QVERIFY(first.endsWith(QStringLiteral("\u2069\" is an invalid float.")));
     QVERIFY(seen.head_text.endsWith("Press Abort to kill the program."));
   } else {
@@ -922,7 +938,7 @@ void TestLongInput::boxStaysOnScreen() {
   // million characters its first and last million and, between them, a line
   // that says how many are left out.
   QString shown = seen.view_text;
-  shown.remove(u'\u2068').remove(u'\u2069');
+  shown.remove(u'\u200E').remove(u'\u2068').remove(u'\u2069');
   const QString flat = QString(body).remove("\r\n");
   static const QRegularExpression left_out("\n\u2026 (\\d+) characters left out \u2026\n");
   const QRegularExpressionMatch cut = left_out.match(shown);
@@ -962,7 +978,35 @@ void TestLongInput::userTextIsIsolated() {
   const SeenBox seen = ShowAndRead([&] { korvane::ReportError(message.toStdString()); });
   QCOMPARE(seen.text, QString::fromStdString(korvane::ErrorDialogText(message.toStdString())));
   QCOMPARE(seen.head_text.section(u'\n', 0, 0),
-           "\"\u2068" + shown + QStringLiteral("\u2069\" is an invalid float."));
+           "\u200E\"\u2068" + shown + QStringLiteral("\u2069\" is an invalid float."));
+}
+
+// Whatever the quoted text holds, the message around it reads left to
+// right: the opening quote first, the full stop last.
+void TestLongInput::messageReadsLeftToRight_data() {
+  QTest::addColumn<QString>("user");
+  QTest::newRow("right_to_left_override") << "\u202E5.31.7";
+  QTest::newRow("right_to_left_embedding") << "\u202B5.31.7";
+  QTest::newRow("right_to_left_isolate") << "\u20675.31.7";
+  QTest::newRow("isolate_left_open_then_override") << "\u2067\u202E5.3";
+  QTest::newRow("hebrew_letter") << "5.3\u05D01.7";
+  QTest::newRow("arabic_letter_first") << "\u06275.31.7";
+  QTest::newRow("pop_isolate_then_hebrew") << "\u2069\u05D0";
+  QTest::newRow("every_bidi_control")
+      << "\u200E\u200F\u061C\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069\u05D01";
+}
+
+void TestLongInput::messageReadsLeftToRight() {
+  QFETCH(QString, user);
+  for (const qsizetype repeat : {1, 3000}) {  // a short message, and one with the view
+    const QString message = InvalidFloat(user.repeated(repeat));
+    const SeenBox seen = ShowAndRead([&] { korvane::ReportError(message.toStdString()); });
+    QVERIFY2(seen.first_line_ends.has_value(), "the head lays out no first line");
+    QVERIFY2(seen.first_line_ends->first < seen.first_line_ends->second,
+             qPrintable(QStringLiteral("first at %1, last at %2")
+                            .arg(seen.first_line_ends->first)
+                            .arg(seen.first_line_ends->second)));
+  }
 }
 
 // --- The main window -----------------------------------------------------------------

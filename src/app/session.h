@@ -3,6 +3,7 @@
 // which helps nobody.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace korvane {
@@ -28,5 +29,13 @@ class TPlatformStartWatch {
  private:
   bool watching_ = true;
 };
+
+// What is wrong with the user's zoom, QT_SCALE_FACTOR, as one line, or
+// nothing when it is unset or a number above 0 and at most kMaxScaleFactor.
+// Asked before Qt reads it: Qt takes any number, and at 0 it opens no
+// window and never ends, below 0 it crashes, and at 100 it makes a window
+// of 32767 pixels a side that never answers.
+inline constexpr double kMaxScaleFactor = 8.0;
+std::optional<std::string> WhyScaleFactorIsWrong();
 
 }  // namespace korvane

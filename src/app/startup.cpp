@@ -20,6 +20,10 @@ namespace korvane {
 
 int RunKorvane(int argc, char** argv) {
   const std::string name = ProgramName(argc, argv);
+  if (const auto why = WhyScaleFactorIsWrong()) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), why->c_str());
+    return 1;
+  }
   if (const auto why = WhyNoWindowCanOpen(argc, argv)) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), why->c_str());
     return 1;
@@ -40,7 +44,10 @@ int RunKorvane(int argc, char** argv) {
     // Its native window, still hidden; the window manager works out its
     // frame while the info window is built.
     AskForFrameEarly(main_window);
-    TfrmInfo info_window;  // hidden until Info is pressed
+    // Hidden until Info is pressed; owned by the main window as the window
+    // system sees it (transient for it, its Wayland parent), so that it
+    // opens over it and never behind it.
+    TfrmInfo info_window(&main_window);
     if (!IsEnding()) {
       main_window.show();
       QApplication::exec();

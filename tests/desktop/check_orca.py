@@ -8,10 +8,11 @@ Orca said at each step: start-up focus, the Tab order both ways, typing into
 "Dipole at", the review of the main window by line (panel titles and combo
 box values in their places), the gauge box, both Calculate! buttons
 (pressed twice), an empty field, the error dialog and its OK, the info
-window and the review of its text by line, copying. Then, over the whole
-session, that none of the noise is back: a role before an announcement, a
-value before its field's name, "Text unselected" on leaving a field, Orca
-failing to find an object's extents, two paragraphs read as one line.
+window and the review of its text by line, copying, the last note read
+again from the status bar. Then, over the whole session, that none of the
+noise is back: a role before an announcement, a value before its field's
+name, "Text unselected" on leaving a field, Orca failing to find an
+object's extents, two paragraphs read as one line.
 
 Orca runs from its own main in a child process of this script, not as the
 `orca` command: that one, with speech-dispatcher, can hang after its first
@@ -277,6 +278,10 @@ def run_session(session):
     # A refused key's hint, said and brailled.
     s.step("a refused letter", ["a"], ['^Only digits and "." can be typed here'],
            braille=['^Only digits and "." can be typed here'])
+    # The status-bar command (Orca+KP_Enter twice) reads the last note
+    # again, after the key that took the hint away.
+    s.step("read the status bar", ["KP_Insert+KP_Enter", "KP_Insert+KP_Enter"],
+           ['Only digits and "." can be typed here'])
 
     # A context menu is a menu with its items, as Qt gives it: the field's
     # own edit menu, from the keyboard's menu key.

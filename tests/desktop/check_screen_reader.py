@@ -294,6 +294,11 @@ def run_checks(process):
         subprocess.run(["xdotool", "key", keys], check=True)
         pump(announced, TIMEOUT, f"the announcement after {keys}")
         check(announced() == [announcement], f"{keys}: announced {announced()}")
+        # The status line keeps the note, where a screen reader's status-bar
+        # command finds a status bar that is showing, named by it.
+        shown = [o.get_name() for o in walk(window) if has_role(o, "status bar") and
+                 o.get_state_set().contains(Atspi.StateType.SHOWING)]
+        check(shown == [announcement], f"{keys}: showing status bars {shown}")
 
 
 def main():

@@ -10,6 +10,9 @@
 //                                is then, and that field's text
 //   menu ACTION|ACTION...        a menu was shown, with its actions' texts
 //                                (a tab before a shortcut shown as " \t ")
+//   dragmove NAME                a drag moved over a control (a text box's
+//                                view counts as the box)
+//   dropdone NAME                a drop on a control has been handled
 // The input comes from outside (xdotool); the probe only watches. With
 // KORVANE_DESKTOP_PROBE set to a drive it also acts, for Wayland, where no
 // outside input reaches a headless compositor:
@@ -20,6 +23,14 @@
 //             and wait for a line on standard input before going on (the
 //             test looks at the window from the compositor's side meanwhile);
 //             then answer the dialogs and press Exit
+//   exit-with:balloon|menu
+//             open a note (a refused key in "Frequency") or the background's
+//             context menu, and press Exit 50 ms later, with it still open
+//   race:STATE:MS
+//             ask for the main window to be maximised, MS ms later for STATE
+//             (minimized as its title bar does, normal or fullscreen), then
+//             let the compositor
+//             answer for a second and press Exit
 //   maximise[:NAME,...]
 //             open the main window, the info window and the error dialog
 //             in turn; ask the compositor to maximise each one named (all
@@ -35,6 +46,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -228,6 +241,20 @@ class Watcher : public QObject {
           });
         }
         break;
+      case QEvent::DragMove:
+      case QEvent::Drop: {
+        QObject* control = watched;
+        if (control->objectName().startsWith(QLatin1String("qt_scrollarea"))) {
+          control = control->parent();
+        }
+        const QString name = NameOf(control);
+        if (event->type() == QEvent::DragMove) {
+          Say("dragmove " + name);
+        } else {
+          QTimer::singleShot(0, this, [name] { Say("dropdone " + name); });
+        }
+        break;
+      }
       default:
         break;
     }
@@ -470,6 +497,67 @@ void StartDrive(const QString& drive) {
       return error() == nullptr;
     });
   }
+  if (drive.startsWith("race:")) {
+    const QString state = drive.section(':', 1, 1);
+    const int ms = drive.section(':', 2, 2).toInt();
+    auto since = std::make_shared<QElapsedTimer>();
+    script->Add("maximise", [main, since] {
+      main()->windowHandle()->setWindowStates(Qt::WindowMaximized);
+      since->start();
+      return true;
+    });
+    script->Add("then " + state, [main, since, ms, state] {
+      if (since->elapsed() < ms) return false;
+      // As the window's own title bar minimises it.
+      if (state == "minimized") {
+        main()->showMinimized();
+      } else {
+        main()->windowHandle()->setWindowStates(state == "fullscreen" ? Qt::WindowFullScreen
+                                                                      : Qt::WindowNoState);
+      }
+      since->start();
+      return true;
+    });
+    script->Add("a second", [since] {
+      RoundTrip();
+      return since->elapsed() >= 1000;
+    });
+  }
+  if (drive.startsWith("exit-with:")) {
+    const QString what = drive.section(':', 1);
+    script->Add("open " + what, [main, what] {
+      QWidget* w = main();
+      if (w == nullptr) return false;
+      if (what == "balloon") {
+        QWidget* field = w->findChild<QLineEdit*>("leFreq");
+        field->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QCoreApplication::sendEvent(field, &press);
+      } else {
+        // The menu runs a loop of its own; the script's ticks go on in it.
+        QTimer::singleShot(0, w, [w] {
+          QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                 w->mapToGlobal(QPoint(4, 4)));
+          QCoreApplication::sendEvent(w, &menu);
+        });
+      }
+      return true;
+    });
+    auto since = std::make_shared<QElapsedTimer>();
+    script->Add("shown " + what, [since, what] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        const bool popup = what == "balloon" ? w->objectName() == QLatin1String("Balloon")
+                                             : qobject_cast<QMenu*>(w) != nullptr;
+        if (popup && w->isVisible()) {
+          Say("popup " + what);
+          since->start();
+          return true;
+        }
+      }
+      return false;
+    });
+    script->Add("50 ms", [since] { return since->elapsed() >= 50; });
+  }
   script->Add("exit", [main] {
     if (QWidget* w = main()) Say("exit " + SizeText(w->size()));
     Press(main(), "Button3");
@@ -502,7 +590,10 @@ void StartProbe() {
   ReportCrashes();
   qApp->installEventFilter(new Watcher(qApp));
   const QString drive = qEnvironmentVariable("KORVANE_DESKTOP_PROBE");
-  if (drive == "exit" || drive == "hold" || drive.startsWith("maximise")) StartDrive(drive);
+  if (drive == "exit" || drive.startsWith("exit-with:") || drive.startsWith("race:") ||
+      drive == "hold" || drive.startsWith("maximise")) {
+    StartDrive(drive);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Pasting into the info window's text box on an X11 desktop. With nothing to
+// Pasting and dropping into the info window's text box on an X11 desktop. With nothing to
 // paste, no program owns the clipboard or the primary selection (a fresh
 // display, as after the program that copied something has exited); with
 // something, this test program owns them and offers an image, HTML or text
@@ -7,9 +7,13 @@
 // end with status 0. What the box holds is read from outside too: select
 // all, copy, and read the clipboard.
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRasterWindow>
 #include <QtTest>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +66,41 @@ class SelectionOwners {
   xcb_connection_t* connection_;
 };
 
+// A window of this test program that starts a drag of a text when the
+// mouse is pressed in it, as another program's window would, and runs
+// `during` inside the drag.
+class DragSource : public QRasterWindow {
+ public:
+  DragSource(QString text, std::function<void()> during)
+      : text_(std::move(text)), during_(std::move(during)) {
+    setTitle("Drag source");
+    resize(160, 90);
+  }
+  Qt::DropAction Result() const { return result_; }
+  int Drags() const { return drags_; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    ++drags_;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setText(text_);
+    drag->setMimeData(data);
+    QTimer::singleShot(0, this, [this] { during_(); });
+    result_ = drag->exec(Qt::CopyAction);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(0, 0, width(), height(), Qt::gray);
+  }
+
+ private:
+  QString text_;
+  std::function<void()> during_;
+  Qt::DropAction result_ = Qt::IgnoreAction;
+  int drags_ = 0;
+};
+
 }  // namespace
 
 class TestDesktopInfoPaste : public QObject {
@@ -73,6 +112,7 @@ class TestDesktopInfoPaste : public QObject {
   void pasteNothingGoesOn();
   void pasteOfferedData_data();
   void pasteOfferedData();
+  void longDropTwice();
 
  private:
   // Starts the program and opens the info window, its text box focused.
@@ -282,6 +322,60 @@ void TestDesktopInfoPaste::pasteOfferedData() {
     }
   }
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+  const QString end = CloseAndEnd(run, main, info);
+  QVERIFY2(end.isEmpty(), qPrintable(end));
+}
+
+// Another program's text of 8,000 digits on one line, dragged into the
+// credits and dropped, twice: both go in and the program goes on.
+void TestDesktopInfoPaste::longDropTwice() {
+  KorvaneRun run;
+  xcb_window_t main = 0, info = 0;
+  const QString why = OpenInfo(run, main, info);
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+  const std::optional<QString> before = BoxText(run);
+  QVERIFY2(before && !before->isEmpty(), "the text box's text could not be copied");
+  const QRect box = *x_->ClientRect(info);
+  QString line(8000, Qt::Uninitialized);
+  for (qsizetype i = 0; i < line.size(); ++i) line[i] = QChar(char16_t(u'0' + i % 10));
+  QStringList faults;
+  // Over the box, a few pixels further each time, until the program has
+  // seen the drag move twice (so it has answered the first move), then
+  // the button goes up there.
+  const auto drop_on_box = [&] {
+    for (int step = 0; step < 2; ++step) {
+      const QPoint at = box.center() + QPoint(8 * step, 4 * step);
+      if (!Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())}).isEmpty() ||
+          !run.Next("dragmove Memo1")) {
+        faults << "the drag never reached the text box";
+        break;
+      }
+    }
+    (void)Xdotool({"mouseup", "1"});
+  };
+  DragSource source(line, drop_on_box);
+  source.setPosition(0, 0);
+  source.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&source));
+  for (int drop = 1; drop <= 2; ++drop) {
+    const QPoint at = source.mapToGlobal(QPoint(source.width() / 2, source.height() / 2));
+    QCOMPARE(
+        Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"}),
+        QString());
+    // The drag runs inside the press, until the button goes up.
+    QVERIFY2(PollUntil([&] { return source.Drags() == drop; }), "the drag did not start");
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QVERIFY2(run.Next("dropdone Memo1") && run.Running(), "the program did not survive the drop");
+    QCOMPARE(source.Result(), Qt::CopyAction);
+  }
+  // Both drops went in. A click gives the text box the keys again.
+  QCOMPARE(Xdotool({"mousemove", QString::number(box.center().x()),
+                    QString::number(box.center().y()), "click", "1"}),
+           QString());
+  QVERIFY2(PollUntil([&] { return x_->InputFocus() == info; }), "the info window has no focus");
+  const std::optional<QString> after = BoxText(run);
+  QVERIFY2(after && run.Running(), "the text box's text could not be copied after the drops");
+  QCOMPARE(after->size(), before->size() + 2 * line.size());
   const QString end = CloseAndEnd(run, main, info);
   QVERIFY2(end.isEmpty(), qPrintable(end));
 }

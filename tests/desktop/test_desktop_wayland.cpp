@@ -22,7 +22,9 @@ QString Compositor() {
 }
 
 // The compositors here that draw title bars (zxdg_decoration_manager_v1).
-bool DrawsTitleBars() { return Compositor() == QLatin1String("kwin"); }
+bool DrawsTitleBars() {
+  return Compositor() == QLatin1String("kwin") || Compositor() == QLatin1String("sway");
+}
 
 // The messages with which Qt's Wayland platform reports a broken connection
 // to the compositor, after which it ends the program.
@@ -116,6 +118,11 @@ class TestDesktopWayland : public QObject {
  private slots:
   void initTestCase();
   void startsShowsAndExits();
+  void exitEndsWithAPopupOpen_data();
+  void exitEndsWithAPopupOpen();
+  void dialogsHaveTheMainWindowAsParent();
+  void maximiseThenAnotherState_data();
+  void maximiseThenAnotherState();
   void maximiseChangesNothing_data();
   void maximiseChangesNothing();
   void kwinOffersNoMaximise_data();
@@ -152,6 +159,68 @@ void TestDesktopWayland::startsShowsAndExits() {
   QVERIFY2(run.ExitStatus() == QProcess::NormalExit && run.ExitCode() == 0,
            qPrintable(QStringLiteral("exit status %1").arg(run.ExitCode())));
   QVERIFY2(!ReportsConnectionError(run.Errors()), "see the program's output above");
+}
+
+// Exit 50 ms after a note or a menu opened, still open: the program ends,
+// with status 0, the popup gone with its window.
+void TestDesktopWayland::exitEndsWithAPopupOpen_data() {
+  QTest::addColumn<QString>("popup");
+  QTest::newRow("refused_key_note") << "balloon";
+  QTest::newRow("context_menu") << "menu";
+}
+
+void TestDesktopWayland::exitEndsWithAPopupOpen() {
+  QFETCH(QString, popup);
+  for (int round = 0; round < 3; ++round) {
+    KorvaneRun run("exit-with:" + popup);
+    QVERIFY(run.Start());
+    QVERIFY2(run.Next("popup " + popup), "the popup did not open");
+    QVERIFY2(run.WaitForEnd(), "Exit did not end the program");
+    QVERIFY2(run.ExitStatus() == QProcess::NormalExit && run.ExitCode() == 0,
+             qPrintable(QStringLiteral("exit status %1").arg(run.ExitCode())));
+  }
+}
+
+// The info window and the error dialog each tell the compositor the main
+// window is their parent (xdg_toplevel.set_parent), so that it places them
+// over it.
+void TestDesktopWayland::dialogsHaveTheMainWindowAsParent() {
+  qputenv("WAYLAND_DEBUG", "client");
+  KorvaneRun run("maximise:none");  // opens both, maximises nothing
+  QVERIFY(run.Start());
+  qunsetenv("WAYLAND_DEBUG");
+  QVERIFY2(run.WaitForEnd(30000), "the program did not end");
+  static const QRegularExpression parent(
+      R"(-> xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@\d+\))");
+  // One each (a window's role object is made anew at each showing).
+  QStringList lines;
+  for (auto it = parent.globalMatch(run.Errors()); it.hasNext();) lines << it.next().captured(0);
+  QVERIFY2(lines.size() >= 2, qPrintable(lines.join('\n')));
+}
+
+// A maximise request and, soon after, another state: every configure is
+// answered with a size that fits the state it names, so the compositor
+// keeps the program, which ends with status 0 after Exit.
+void TestDesktopWayland::maximiseThenAnotherState_data() {
+  QTest::addColumn<QString>("state");
+  QTest::addColumn<int>("ms");
+  for (const char* state : {"minimized", "normal", "fullscreen"}) {
+    for (const int ms : {0, 10, 25, 50, 100})
+      QTest::addRow("%s_after_%d_ms", state, ms) << state << ms;
+  }
+}
+
+void TestDesktopWayland::maximiseThenAnotherState() {
+  QFETCH(QString, state);
+  QFETCH(int, ms);
+  KorvaneRun run(QStringLiteral("race:%1:%2").arg(state).arg(ms));
+  QVERIFY(run.Start());
+  QVERIFY2(run.WaitForEnd(30000), "the program did not end");
+  QVERIFY2(run.ExitStatus() == QProcess::NormalExit && run.ExitCode() == 0,
+           qPrintable(QStringLiteral("exit status %1").arg(run.ExitCode())));
+  QVERIFY2(!ReportsConnectionError(run.Errors()) && !run.Saw("wayland-error.*"),
+           "the connection to the compositor broke");
+  QVERIFY(run.Saw("exit .*"));
 }
 
 void TestDesktopWayland::maximiseChangesNothing_data() {
@@ -205,7 +274,7 @@ void TestDesktopWayland::kwinOffersNoMaximise_data() {
 // What KWin offers on each window, and KWin's own maximise and full-screen
 // commands, which must leave the window as it was.
 void TestDesktopWayland::kwinOffersNoMaximise() {
-  if (!DrawsTitleBars()) QSKIP("only KWin draws the title bars here and answers scripts");
+  if (Compositor() != QLatin1String("kwin")) QSKIP("only KWin answers scripts");
   QFETCH(QString, window);
   KorvaneRun run("hold");
   QVERIFY(run.Start());

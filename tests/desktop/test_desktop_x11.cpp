@@ -189,8 +189,12 @@ class TestDesktopX11 : public QObject {
   void decorationsAndOffers();
   void bigStatesUndone_data();
   void bigStatesUndone();
+  void keeperWinsBursts_data();
+  void windowsFitTheScreen();
+  void keeperWinsBursts();
   void windowsOnMonitors();
   void contextMenusInTheUsersLanguage();
+  void windowsFollowAMonitorRemoved();
 
  private:
   // Starts the program and waits for its main window, framed.
@@ -1011,6 +1015,149 @@ void TestDesktopX11::bigStatesUndone() {
                                     "%2, state %3")
                          .arg(Text(before), after ? Text(*after) : QString("?"), state.join(' '))));
   QVERIFY2(run.Running(), "the program ended");
+}
+
+void TestDesktopX11::keeperWinsBursts_data() {
+  QTest::addColumn<QString>("request");
+  QTest::addColumn<int>("count");
+  for (const int count : {3, 10, 100}) {
+    QTest::addRow("full_screen_%d", count) << "full_screen" << count;
+    QTest::addRow("toggle_full_screen_%d", count) << "toggle" << count;
+    QTest::addRow("maximise_%d", count) << "maximise" << count;
+  }
+  QTest::newRow("resize_by_another_program") << "resize" << 1;
+  QTest::newRow("resize_by_another_program_5") << "resize" << 5;
+}
+
+void TestDesktopX11::keeperWinsBursts() {
+  // A burst of requests from another program, as fast as it sends them:
+  // the main window ends at its size and place in no big state, and Info
+  // then opens the info window over it, with the keyboard.
+  QFETCH(QString, request);
+  QFETCH(int, count);
+  KorvaneRun run;
+  QVERIFY(run.Start());
+  // Not every window manager here tells of frames (i3 does not).
+  std::optional<xcb_window_t> found;
+  QVERIFY2(PollUntil([&] { return (found = x_->FindClient(run.Pid(), "Korvane")).has_value(); }) &&
+               run.Next("control Button3 .*"),
+           "the main window did not appear");
+  const xcb_window_t main = *found;
+  QVERIFY2(PollUntil([&] { return x_->InputFocus() == main; }), "the main window has no focus");
+  // Placed, and where it stays (i3 places a floating window in steps).
+  QRect before;
+  int same = 0;
+  QVERIFY2(PollUntil([&] {
+             const auto now = x_->ClientRect(main);
+             same = now && *now == before ? same + 1 : 0;
+             before = now.value_or(QRect());
+             return same >= 30;
+           }),
+           "the main window did not settle");
+  for (int i = 0; i < count; ++i) {
+    if (request == "full_screen") {
+      x_->RequestState(main, true, "_NET_WM_STATE_FULLSCREEN");
+    } else if (request == "toggle") {
+      x_->RequestState(main, i % 2 == 0, "_NET_WM_STATE_FULLSCREEN");
+    } else if (request == "maximise") {
+      x_->RequestState(main, true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+    } else {
+      QCOMPARE(RunTool("xdotool", {"windowsize", QString::number(main), QString::number(900 + i),
+                                   QString::number(700 + i)}),
+               true);
+    }
+  }
+  const QStringList big = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+                           "_NET_WM_STATE_FULLSCREEN"};
+  QStringList state;
+  std::optional<QRect> after;
+  // Back, and still back a moment later (the window manager may take the
+  // last requests late).
+  int steady = 0;
+  const bool back = PollUntil(
+      [&] {
+        state = x_->AtomList(main, "_NET_WM_STATE");
+        after = x_->ClientRect(main);
+        const bool in_big = std::any_of(big.begin(), big.end(),
+                                        [&](const QString& s) { return state.contains(s); });
+        steady = !in_big && after == before ? steady + 1 : 0;
+        return steady >= 60;
+      },
+      8000);
+  QVERIFY2(back, qPrintable(
+                     QStringLiteral("client %1 before; after the burst: client %2, state %3")
+                         .arg(Text(before), after ? Text(*after) : QString("?"), state.join(' '))));
+  QCOMPARE(ClickControl(run, main, "Button4"), QString());
+  std::optional<xcb_window_t> info;
+  QVERIFY2(PollUntil([&] { return (info = x_->FindClient(run.Pid(), "frmInfo")).has_value(); }),
+           "no info window after a click on Info");
+  QVERIFY2(PollUntil([&] { return x_->InputFocus() == *info; }),
+           "the info window opened without the keyboard");
+  QVERIFY2(run.Running(), "the program ended");
+}
+
+void TestDesktopX11::windowsFitTheScreen() {
+  // On a screen too small for the windows at its resolution (scripts/
+  // desktop-session --size 640x480 --dpi 192), both windows are scaled
+  // down to fit it, frame and all, in the layout's proportions.
+  if (x_->WorkArea().height() >= 600) QSKIP("a screen the windows fit: run with --size 640x480");
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const QRect area = x_->WorkArea();
+  std::optional<QRect> outer;
+  QVERIFY2(PollUntil([&] {
+             outer = x_->OuterRect(main);
+             return outer && area.contains(*outer);
+           }),
+           qPrintable(QStringLiteral("main window %1 on a work area %2")
+                          .arg(outer ? Text(*outer) : QString("?"), Text(area))));
+  const QRect client = *x_->ClientRect(main);
+  const double ratio = client.width() / double(client.height());
+  QVERIFY2(std::abs(ratio - 612.0 / 506.0) < 0.01, qPrintable("client " + Text(client)));
+  xcb_window_t info = 0;
+  QCOMPARE(OpenInfo(run, main, info), QString());
+  QVERIFY2(PollUntil([&] {
+             outer = x_->OuterRect(info);
+             return outer && area.contains(*outer);
+           }),
+           qPrintable("info window " + (outer ? Text(*outer) : QString("?"))));
+}
+
+void TestDesktopX11::windowsFollowAMonitorRemoved() {
+  // The main window on the second monitor, which then goes (xrandr
+  // --delmonitor): the window moves onto the monitor left, and the info
+  // window opens over it there.
+  const QVector<QRect> monitors = x_->Monitors();
+  if (monitors.size() < 2) QSKIP("a single monitor: run in a session with --monitor layouts");
+  KorvaneRun run;
+  xcb_window_t main = 0;
+  QVERIFY2(StartMain(run, main), "see the program's output below");
+  const QRect second = monitors[1];
+  const QPoint to = second.center() - QPoint(300, 250);
+  QVERIFY(RunTool("xdotool", {"windowmove", QString::number(main), QString::number(to.x()),
+                              QString::number(to.y())}));
+  QVERIFY2(PollUntil([&] {
+             const auto outer = x_->OuterRect(main);
+             return outer && second.contains(*outer);
+           }),
+           qPrintable("not on the second monitor: " + Describe(main)));
+  QVERIFY(RunTool("xrandr", {"--delmonitor", "korvane-1"}));
+  QVERIFY2(PollUntil([&] { return x_->Monitors().size() == monitors.size() - 1; }),
+           "the monitor did not go");
+  const QRect first = monitors[0];
+  QVERIFY2(PollUntil([&] {
+             const auto outer = x_->OuterRect(main);
+             return outer && first.contains(*outer);
+           }),
+           qPrintable("not moved onto the monitor left: " + Describe(main)));
+  xcb_window_t info = 0;
+  QCOMPARE(OpenInfo(run, main, info), QString());
+  QVERIFY2(PollUntil([&] {
+             const auto outer = x_->OuterRect(info);
+             return outer && outer->intersects(first);
+           }),
+           qPrintable("info window off the monitor: " + Describe(info)));
 }
 
 void TestDesktopX11::windowsOnMonitors() {

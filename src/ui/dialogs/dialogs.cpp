@@ -60,7 +60,7 @@ void ExecAndRestoreFocus(QDialog& box) {
     box.exec();
   }
   if (IsEnding() || active == nullptr) return;
-  active->activateWindow();
+  ActivateAfterModal(*active);
   if (focus != nullptr) focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 

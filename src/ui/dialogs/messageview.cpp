@@ -22,6 +22,12 @@ namespace {
 
 constexpr char16_t kFirstStrongIsolate = u'\u2068';
 constexpr char16_t kPopDirectionalIsolate = u'\u2069';
+// Put at the start of a shown line that holds the user's text. Qt takes a
+// paragraph's direction from its first strong character, inside isolates
+// too, so a Hebrew or Arabic letter in the quotes would turn the whole
+// line around (".is an invalid float "..."); the mark is a strong
+// left-to-right character before any of the user's.
+constexpr char16_t kLeftToRightMark = u'\u200E';
 // Longer messages, or ones with more lines or a word wider than the box,
 // get the scrollable view.
 constexpr qsizetype kShortMessageChars = 2000;
@@ -145,7 +151,7 @@ QString HeadLine(QStringView line, TSpan user, const QFontMetrics& metrics, int 
   const QString before = Sanitized(line.left(user.begin));
   const QString after = Cut(line.mid(user.end()), metrics, width / 2, Qt::ElideRight);
   const int room = width - metrics.horizontalAdvance(before + after);
-  return before + QChar(kFirstStrongIsolate) +
+  return QChar(kLeftToRightMark) + before + QChar(kFirstStrongIsolate) +
          Balanced(Cut(line.mid(user.begin, user.length), metrics, room, Qt::ElideMiddle)) +
          QChar(kPopDirectionalIsolate) + after;
 }
@@ -154,8 +160,8 @@ QString HeadLine(QStringView line, TSpan user, const QFontMetrics& metrics, int 
 // isolated.
 QString WholeLine(QStringView line, TSpan user) {
   if (user.length < 0) return Sanitized(line);
-  return Sanitized(line.left(user.begin)) + Isolated(line.mid(user.begin, user.length)) +
-         Sanitized(line.mid(user.end()));
+  return QChar(kLeftToRightMark) + Sanitized(line.left(user.begin)) +
+         Isolated(line.mid(user.begin, user.length)) + Sanitized(line.mid(user.end()));
 }
 
 // A line of the view: text before the user's, a piece of the user's text,
@@ -207,6 +213,7 @@ QString ViewText(const std::vector<TViewLine>& lines) {
       out += QStringLiteral("\u2026 %1 characters left out \u2026\n").arg(left_out);
     }
     const TViewLine& line = lines[i];
+    if (line.isolated) out += QChar(kLeftToRightMark);
     out += Sanitized(line.before);
     out += line.isolated ? Isolated(line.user) : Sanitized(line.user);
     out += Sanitized(line.after);

@@ -43,6 +43,8 @@ class TPlatformBackend {
   virtual void ActivateOnShow(QWidget& /*window*/) {}
   // EndProcess().
   virtual int End(int status) { return status; }
+  // ActivateAfterModal().
+  virtual void ActivateAfterModal(QWidget& window);
   // PlatformRegionalTexts().
   virtual RegionalTexts RegionalSeparators();
   // LetterKeyScanCode() and IsKeypadSeparatorKey(). By default the codes of

@@ -1,5 +1,6 @@
 #include "ui/platform/placement.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QRegion>
@@ -191,6 +192,54 @@ QRect OuterGeometry(const QWidget& window) {
   return window.geometry().marginsAdded(
       QMargins(qRound(device.left() / ratio), qRound(device.top() / ratio),
                qRound(device.right() / ratio), qRound(device.bottom() / ratio)));
+}
+
+namespace {
+
+void MoveLostWindows() {
+  QList<QRect> monitors;
+  for (const QScreen* screen : QGuiApplication::screens()) monitors << screen->geometry();
+  if (monitors.isEmpty()) return;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->isMinimized() || w->windowType() == Qt::ToolTip ||
+        w->windowType() == Qt::Popup) {
+      continue;
+    }
+    const QRect outer = OuterGeometry(*w);
+    const QRect onto = OntoMonitors(outer, monitors);
+    if (onto == outer) continue;
+    w->move(w->pos() + (onto.topLeft() - outer.topLeft()));
+  }
+}
+
+// Once the monitors have settled: a change comes as several notices.
+void MoveLostWindowsSoon() {
+  static bool pending = false;
+  if (pending) return;
+  pending = true;
+  QTimer::singleShot(0, qApp, [] {
+    pending = false;
+    MoveLostWindows();
+  });
+}
+
+void WatchScreen(QScreen* screen) {
+  QObject::connect(screen, &QScreen::geometryChanged, qApp, [] { MoveLostWindowsSoon(); });
+}
+
+}  // namespace
+
+void KeepWindowsOnMonitors() {
+  static bool installed = false;
+  if (installed || qApp == nullptr) return;
+  installed = true;
+  for (QScreen* screen : QGuiApplication::screens()) WatchScreen(screen);
+  QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, [](QScreen* screen) {
+    WatchScreen(screen);
+    MoveLostWindowsSoon();
+  });
+  QObject::connect(qApp, &QGuiApplication::screenRemoved, qApp,
+                   [](QScreen*) { MoveLostWindowsSoon(); });
 }
 
 void AskForFrameEarly(QWidget& window) {

@@ -51,6 +51,13 @@ QRect OntoMonitors(const QRect& outer, const QList<QRect>& monitors);
 // Elsewhere frameGeometry().
 QRect OuterGeometry(const QWidget& window);
 
+// From now on, whenever the monitors change (one added, removed or changed
+// in size), every shown window that then does not lie wholly on the
+// monitors is moved onto the nearest one (OntoMonitors), so that it and the
+// dialogs that open over it can be seen. Once per program, after the
+// application object exists.
+void KeepWindowsOnMonitors();
+
 // Creates the window's native window now, still hidden, and asks the window
 // manager for its frame, so that the answer is in when the window is first
 // shown: the time it takes is spent while the program builds on. Nothing

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <QWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "ui/platform/backend.h"
+#include "ui/platform/placement.h"
 
 #ifdef KORVANE_PLATFORM_WAYLAND
 #include <sys/socket.h>
@@ -60,7 +62,10 @@ TPlatformBackend& Backend() {
   return chosen ? *chosen : neutral;
 }
 
-void InstallPlatformSupport() { Backend().Install(); }
+void InstallPlatformSupport() {
+  Backend().Install();
+  KeepWindowsOnMonitors();
+}
 
 void SetTitleButtons(QWidget& window, TitleButtons buttons) {
   Backend().SetTitleButtons(window, buttons);
@@ -71,6 +76,10 @@ void ActivateOnShow(QWidget& window) { Backend().ActivateOnShow(window); }
 RegionalTexts PlatformRegionalTexts() { return Backend().RegionalSeparators(); }
 
 int EndProcess(int status) { return Backend().End(status); }
+
+void TPlatformBackend::ActivateAfterModal(QWidget& window) { window.activateWindow(); }
+
+void ActivateAfterModal(QWidget& window) { Backend().ActivateAfterModal(window); }
 
 quint32 LetterKeyScanCode(int index) { return Backend().LetterScanCode(index); }
 

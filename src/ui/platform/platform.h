@@ -58,6 +58,15 @@ void SetTitleButtons(QWidget& window, TitleButtons buttons);
 // and this does nothing. Call from the window's showEvent.
 void ActivateOnShow(QWidget& window);
 
+// Gives the keyboard back to a window once a modal window over it has
+// closed (the error dialog, the notice box, the info window). Wayland: from
+// the event loop, once the closed window is gone, and only to a window whose
+// surface exists while no window half torn down holds the focus; Qt 6.4
+// asks the compositor on behalf of the window that has the focus, and
+// crashed on one whose surface was going (sway, after Return in the error
+// dialog). Elsewhere at once.
+void ActivateAfterModal(QWidget& window);
+
 // The user's decimal and thousands separators as the platform keeps them
 // (Windows: the regional settings with the user's own overrides; elsewhere
 // Qt's system locale).

@@ -3,16 +3,30 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtMath>
+#include <algorithm>
 
 namespace korvane {
 namespace {
 std::optional<double> g_ppi_override;
-}
+// At 120 PPI: the info window's width and the main window's height, each
+// with a frame around it and a title bar above it.
+constexpr QSize kLargestDesign(614 + 16, 506 + 48);
+}  // namespace
 
 TScaler TScaler::ForNewWindow() {
   if (g_ppi_override) return TScaler(*g_ppi_override);
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return TScaler(screen != nullptr ? screen->logicalDotsPerInch() : kDesignPpi);
+  if (screen == nullptr) return TScaler(kDesignPpi);
+  // The largest window, with room for a window manager's frame and title
+  // bar, must fit the screen's free area: where it would not (a small
+  // screen, a large zoom), every window is scaled down alike until it does,
+  // so that the layout keeps its proportions.
+  const double ppi = screen->logicalDotsPerInch();
+  const QRect free = screen->availableGeometry();
+  const double fits = std::min(free.width() / (kLargestDesign.width() * 1.0),
+                               free.height() / (kLargestDesign.height() * 1.0)) *
+                      kDesignPpi;
+  return TScaler(free.isEmpty() ? ppi : std::min(ppi, fits));
 }
 
 int TScaler::operator()(int design) const { return qRound(design * factor_); }

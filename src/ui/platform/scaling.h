@@ -17,7 +17,8 @@ class TScaler {
  public:
   explicit TScaler(double ppi) : factor_(ppi / kDesignPpi) {}
   // The scaler for a window created now: the primary screen's logical PPI,
-  // or the override set for tests.
+  // or less where the windows would not fit the screen at it (then they are
+  // scaled to fit, all alike), or the override set for tests.
   static TScaler ForNewWindow();
 
   int operator()(int design) const;

@@ -152,8 +152,15 @@ class TWaylandWindowKeeper : public QObject {
   void WindowEvent(QWindow& window, QEvent& event) {
     switch (event.type()) {
       case QEvent::WindowStateChange:
+        // xdg-shell has no minimised state: Qt reports a minimise request
+        // as done at once, without the maximised state the compositor still
+        // has configured. The window keeps the configured size until the
+        // compositor configures another state; a frame of the fixed size
+        // under a maximised configure ends the program (weston).
         if (event.spontaneous()) {
-          const bool big = (window.windowStates() & kBigStates) != 0;
+          const Qt::WindowStates states = window.windowStates();
+          const bool big = (states & kBigStates) != 0 ||
+                           (states.testFlag(Qt::WindowMinimized) && ConfiguredBig(window));
           window.setProperty(kConfiguredBig, big);
           if (QWidget* widget = WidgetOf(window)) {
             SnapBack(*widget);
@@ -375,6 +382,21 @@ class TWaylandBackend : public TPlatformBackend {
   int End(int status) override {
     std::fflush(nullptr);
     std::_Exit(status);
+  }
+
+  void ActivateAfterModal(QWidget& window) override {
+    QPointer<QWidget> guard(&window);
+    QTimer::singleShot(0, &window, [guard] {
+      if (guard == nullptr || !guard->isVisible()) return;
+      const QWindow* handle = guard->windowHandle();
+      if (handle == nullptr || handle->handle() == nullptr || !handle->isExposed()) return;
+      const QWindow* focus = QGuiApplication::focusWindow();
+      if (focus == handle) return;
+      // A window going or gone still holding the focus: the compositor
+      // moves the keyboard itself once it is gone.
+      if (focus != nullptr && (focus->handle() == nullptr || !focus->isVisible())) return;
+      guard->activateWindow();
+    });
   }
 
   void SetTitleButtons(QWidget& window, TitleButtons buttons) override {

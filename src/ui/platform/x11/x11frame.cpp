@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -214,6 +215,35 @@ bool X11InBigState(unsigned long window_id) {
     return std::find(states.begin(), states.end(), a) != states.end();
   };
   return has(atoms.fullscreen) || has(atoms.maximized_horz) || has(atoms.maximized_vert);
+}
+
+void RequestX11NormalState(unsigned long window_id) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) return;
+  const auto window = static_cast<xcb_window_t>(window_id);
+  const TAtoms& atoms = InternAtoms(c);
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+  if (screen == nullptr) return;
+  constexpr uint32_t kRemove = 0;
+  constexpr uint32_t kFromApplication = 1;
+  for (const auto& [first, second] : {std::pair{atoms.fullscreen, xcb_atom_t(XCB_ATOM_NONE)},
+                                      std::pair{atoms.maximized_vert, atoms.maximized_horz}}) {
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atoms.state;
+    message.data.data32[0] = kRemove;
+    message.data.data32[1] = first;
+    message.data.data32[2] = second;
+    message.data.data32[3] = kFromApplication;
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+  }
+  xcb_flush(c);
 }
 
 void OfferOnlyCloseOnX11(unsigned long window_id) {

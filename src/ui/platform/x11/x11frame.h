@@ -23,6 +23,11 @@ bool ReadX11FrameExtents(unsigned long window_id, QMargins& extents);
 // way) or full screen now, read afresh (Qt learns of it a little later).
 bool X11InBigState(unsigned long window_id);
 
+// X11 only: asks the window manager to take the window out of full screen
+// and out of both maximised states, as a pager would, whatever Qt believes
+// the window's state to be.
+void RequestX11NormalState(unsigned long window_id);
+
 // X11 only: announces a window without a minimise button so that the window
 // manager offers close alone (and neither minimise nor maximise) where the
 // size hints and Motif hints alone do not get it there. Call before the
