@@ -1,5 +1,5 @@
 # What a Windows build adds: the program's resources (icon, version,
-# manifest), the same program for the same commit, and the small helper the
+# manifest), the same program for the same commit, and the small helpers the
 # Windows desktop tests use. Included from the top level on WIN32 only.
 
 # The same program for the same commit, wherever it is built: no link time
@@ -35,13 +35,16 @@ function(korvane_windows_resources target)
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_windows_resources>)
 endfunction()
 
-# The desktop tests' helper that tells every window the regional settings
-# have changed, as the Control Panel does (tests/windows/settingchange.cpp).
+# The desktop tests' helpers: one tells every window the regional settings
+# have changed, as the Control Panel does (tests/windows/settingchange.cpp);
+# one reports what Windows holds of a window (tests/windows/windowprobe.cpp).
 function(korvane_windows_test_helpers)
-  add_executable(settingchange ${PROJECT_SOURCE_DIR}/tests/windows/settingchange.cpp)
-  target_link_libraries(settingchange PRIVATE korvane_warnings)
-  target_compile_options(settingchange PRIVATE -municode)
-  # Linked statically: it runs from the build folder, beside no DLL.
-  target_link_options(settingchange PRIVATE -municode -static)
-  set_target_properties(settingchange PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  foreach(helper settingchange windowprobe)
+    add_executable(${helper} ${PROJECT_SOURCE_DIR}/tests/windows/${helper}.cpp)
+    target_link_libraries(${helper} PRIVATE korvane_warnings)
+    target_compile_options(${helper} PRIVATE -municode)
+    # Linked statically: it runs from the build folder, beside no DLL.
+    target_link_options(${helper} PRIVATE -municode -static)
+    set_target_properties(${helper} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  endforeach()
 endfunction()

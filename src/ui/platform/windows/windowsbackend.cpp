@@ -1,6 +1,6 @@
 // Windows: the regional settings as the user keeps them, read afresh when
-// Windows tells the windows of a change, and the thin border of a window
-// that cannot be resized.
+// Windows tells the windows of a change, the thin border of a window that
+// cannot be resized, and the frame a window is placed by.
 #include <windows.h>
 
 #include <QAbstractNativeEventFilter>
@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <string>
 
 #include "ui/platform/backend.h"
@@ -77,6 +78,28 @@ class TSettingChangeWatch : public QAbstractNativeEventFilter {
   bool posted_ = false;
 };
 
+// The frame Windows gives a window, in device pixels: its outer rectangle
+// (GetWindowRect) less its client area. Known as soon as the window exists,
+// shown or not, for the style it was made with; Qt's own report of it
+// before the window is shown may be none.
+bool FrameOf(const QWidget& window, QMargins& extents) {
+  const QWindow* handle = window.windowHandle();
+  if (handle == nullptr || handle->handle() == nullptr) return false;
+  const auto hwnd = reinterpret_cast<HWND>(handle->winId());
+  RECT outer;
+  RECT client;
+  POINT origin{0, 0};
+  if (IsIconic(hwnd) || !GetWindowRect(hwnd, &outer) || !GetClientRect(hwnd, &client) ||
+      !ClientToScreen(hwnd, &origin)) {
+    return false;
+  }
+  extents =
+      QMargins(static_cast<int>(origin.x - outer.left), static_cast<int>(origin.y - outer.top),
+               static_cast<int>(outer.right - (origin.x + client.right)),
+               static_cast<int>(outer.bottom - (origin.y + client.bottom)));
+  return extents.left() >= 0 && extents.top() >= 0 && extents.right() >= 0 && extents.bottom() >= 0;
+}
+
 class TWindowsBackend : public TPlatformBackend {
  public:
   void Install() override { QCoreApplication::instance()->installNativeEventFilter(&watch_); }
@@ -85,6 +108,15 @@ class TWindowsBackend : public TPlatformBackend {
     // The windows list their buttons in their flags already; a fixed size
     // gets the thin border of a window that cannot be resized.
     window.setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+  }
+
+  // Nothing to ask: the frame is there once the window is made.
+  bool SendFrameRequest(QWidget& window) override { return window.windowHandle() != nullptr; }
+  bool AwaitFrameExtents(QWidget& window, QMargins& extents, int /*timeout_ms*/) override {
+    return FrameOf(window, extents);
+  }
+  bool ReadFrameExtents(const QWidget& window, QMargins& extents) override {
+    return FrameOf(window, extents);
   }
 
   void ActivateOnShow(QWidget& window) override {
