@@ -1197,6 +1197,12 @@ void TestFrmMain::copyIsConfirmed() {
            frmMain->leFreq->mapToGlobal(QPoint(0, frmMain->leFreq->height())));
   QCOMPARE(FocusName(), QString("leFreq"));
   KORVANE_TRY_COMPARE(korvane::TAnnouncer::Of(*frmMain).Message(), said);
+  // With no control focused, mid-window: its centre on the window's.
+  frmMain->leFreq->clearFocus();
+  QCOMPARE(frmMain->focusWidget(), nullptr);
+  frmMain->actCopyResults->trigger();
+  QVERIFY(balloon->isVisible());
+  QCOMPARE(balloon->geometry().center(), frmMain->mapToGlobal(frmMain->rect().center()));
 }
 
 // The balloon of every numeric field, with the separator of the moment.
