@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -221,9 +222,11 @@ void TestUi::dialogLooks() {
   QFETCH(QString, defaultAndEscape);
   QFETCH(bool, overOwner);
 
-  // The owner away from the screen's centre, so that the two places differ.
+  // The owner away from the screen's centre, so that the two places differ,
+  // and on the last screen, which is not the primary one when there are two.
   FieldWindow owner;
-  owner.window.setGeometry(20, 30, 300, 100);
+  const QRect last = QGuiApplication::screens().last()->geometry();
+  owner.window.setGeometry(last.x() + 20, last.y() + 30, 300, 100);
   owner.window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&owner.window));
   ModalAnswerer answerer("OK");
@@ -241,6 +244,7 @@ void TestUi::dialogLooks() {
   QCOMPARE(seen.escapeButton, defaultAndEscape);
   // Drawn line by line as the body breaks it.
   QCOMPARE(seen.shown, QString(text).replace("\r\n", "\n"));
+  QCOMPARE(seen.screen, last);
   const QRect area = overOwner ? owner.window.frameGeometry() : seen.screen;
   QCOMPARE(seen.frame.topLeft(),
            area.topLeft() + QPoint((area.width() - seen.frame.width()) / 2,
