@@ -5,10 +5,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -151,6 +153,9 @@ struct SeenDialog {
   QString defaultButton;
   QString escapeButton;
   QString focusBeforeAnswer;
+  QRect frame;    // where it stands on the screen
+  QRect screen;   // the geometry of the screen it is on
+  QString shown;  // the message as the box draws it
 };
 
 // Polls for application-modal dialogs and answers each one with a press of
@@ -193,9 +198,12 @@ class ModalAnswerer : public QObject {
     seen.objectName = modal->objectName();
     seen.title = modal->windowTitle();
     if (QWidget* focus = QApplication::focusWidget()) seen.focusBeforeAnswer = focus->objectName();
+    seen.frame = modal->frameGeometry();
+    if (const QScreen* screen = modal->screen()) seen.screen = screen->geometry();
     if (auto* box = qobject_cast<TMessageBox*>(modal)) {
       seen.text = box->text();
       seen.icon = box->icon();
+      if (const auto* head = box->findChild<QLabel*>("MessageHead")) seen.shown = head->text();
       // As they stand on the screen, left to right, not as the box lists them.
       if (box->layout() != nullptr) box->layout()->activate();
       QList<QAbstractButton*> buttons = box->buttons();

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -121,6 +122,10 @@ void TestFrmInfo::windowLayout() {
   QCOMPARE(frmInfo->minimumSize(), client);
   QCOMPARE(frmInfo->maximumSize(), client);
   QCOMPARE(frmInfo->Memo1->geometry(), memo);
+  // The credits are drawn at the platform's default text size at every
+  // scale, not at the window's design size.
+  QCOMPARE(QFontInfo(frmInfo->Memo1->font()).pixelSize(),
+           QFontInfo(QApplication::font()).pixelSize());
   // A tool window with a close box only.
   const Qt::WindowFlags flags = frmInfo->windowFlags();
   QCOMPARE(frmInfo->windowType(), Qt::Tool);

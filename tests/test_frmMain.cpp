@@ -1154,6 +1154,14 @@ void TestFrmMain::copiedResultsGoWithTheirInputs_data() {
              "Dipole at 36.71 MHz; Velocity 97 %; Dipole length 3.961 meters (12 ft 11.9 in), "
              "each leg 1.981 meters; " +
              kStartWire;
+  // 41.543 m is 1635.5512 in, 0.0004 in above the half tenth past 136 ft:
+  // inches of exactly 0.0254 m, where 39.37 in a metre gives 3.5.
+  QTest::newRow("inches_of_exactly_25_4_mm")
+      << QChar('.') << Prepare([] { frmMain->leDipoleFrq->setText("3.5"); }) << 0
+      << kTop +
+             "Dipole at 3.5 MHz; Velocity 97 %; Dipole length 41.543 meters (136 ft 3.6 in), "
+             "each leg 20.772 meters; " +
+             kStartWire;
 }
 
 void TestFrmMain::copiedResultsGoWithTheirInputs() {
@@ -1221,6 +1229,12 @@ void TestFrmMain::copyIsConfirmed() {
   QCOMPARE(FocusName(), QString("leFreq"));
   QCOMPARE(frmMain->findChild<QStatusBar*>("StatusLine")->currentMessage(), said);
   KORVANE_TRY_COMPARE(korvane::TAnnouncer::Of(*frmMain).Message(), said);
+  // With no control focused, mid-window: its centre on the window's.
+  frmMain->leFreq->clearFocus();
+  QCOMPARE(frmMain->focusWidget(), nullptr);
+  frmMain->actCopyResults->trigger();
+  QVERIFY(balloon->isVisible());
+  QCOMPARE(balloon->geometry().center(), frmMain->mapToGlobal(frmMain->rect().center()));
 }
 
 // The balloon of every numeric field, with the separator of the moment.

@@ -86,6 +86,9 @@ void TestPlacement::centredOnSpannedDesktop_data() {
   // outer 492 x 426.
   QTest::newRow("one_monitor") << Monitors{QRect(0, 0, 1280, 1024)} << QRect()
                                << QPoint(394 + 1, 299 + 20);
+  // An odd difference halves down: 787 / 2 and 597 / 2.
+  QTest::newRow("one_monitor_odd_difference_halved_down")
+      << Monitors{QRect(0, 0, 1279, 1023)} << QRect() << QPoint(393 + 1, 298 + 20);
   QTest::newRow("side_by_side_centre_on_wide_kept")
       << Monitors{kWide, kRightTop} << QRect() << QPoint(1354 + 1, 327 + 20);
   QTest::newRow("offset_below_centre_moved_onto_wide")

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -197,17 +198,19 @@ void TestUi::dialogLooks_data() {
   QTest::addColumn<QMessageBox::Icon>("icon");
   QTest::addColumn<QStringList>("buttons");
   QTest::addColumn<QString>("defaultAndEscape");
+  QTest::addColumn<bool>("overOwner");  // else centred on the screen
 
   using Show = std::function<void()>;
   QTest::newRow("error_dialog") << Show([] {
     korvane::ReportError("Floating point division by zero");
   }) << "ErrorDialog" << kZeroDivideBody
-                                << QMessageBox::Critical << QStringList{"&OK", "Abort"} << "&OK";
+                                << QMessageBox::Critical << QStringList{"&OK", "Abort"} << "&OK"
+                                << false;
   QTest::newRow("notice_box") << Show([] {
     korvane::ShowNotice("The decimal separator is wrong! Please correct!");
   }) << "NoticeBox"
                               << "The decimal separator is wrong! Please correct!"
-                              << QMessageBox::NoIcon << QStringList{"&OK"} << "&OK";
+                              << QMessageBox::NoIcon << QStringList{"&OK"} << "&OK" << true;
 }
 
 void TestUi::dialogLooks() {
@@ -217,7 +220,15 @@ void TestUi::dialogLooks() {
   QFETCH(QMessageBox::Icon, icon);
   QFETCH(QStringList, buttons);
   QFETCH(QString, defaultAndEscape);
+  QFETCH(bool, overOwner);
 
+  // The owner away from the screen's centre, so that the two places differ,
+  // and on the last screen, which is not the primary one when there are two.
+  FieldWindow owner;
+  const QRect last = QGuiApplication::screens().last()->geometry();
+  owner.window.setGeometry(last.x() + 20, last.y() + 30, 300, 100);
+  owner.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&owner.window));
   ModalAnswerer answerer("OK");
   show();
   QCOMPARE(answerer.Seen().size(), 1);
@@ -231,6 +242,13 @@ void TestUi::dialogLooks() {
   QCOMPARE(seen.buttons, buttons);
   QCOMPARE(seen.defaultButton, defaultAndEscape);
   QCOMPARE(seen.escapeButton, defaultAndEscape);
+  // Drawn line by line as the body breaks it.
+  QCOMPARE(seen.shown, QString(text).replace("\r\n", "\n"));
+  QCOMPARE(seen.screen, last);
+  const QRect area = overOwner ? owner.window.frameGeometry() : seen.screen;
+  QCOMPARE(seen.frame.topLeft(),
+           area.topLeft() + QPoint((area.width() - seen.frame.width()) / 2,
+                                   (area.height() - seen.frame.height()) / 2));
   QVERIFY(!korvane::IsEnding());
 }
 
