@@ -243,13 +243,15 @@ class TestQtCanaries : public QObject {
     edit.activateWindow();
     edit.setFocus();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
-    QTRY_VERIFY(edit.hasFocus());
+    static_cast<void>(QTest::qWaitFor([&] { return edit.hasFocus(); }));
+    QVERIFY(edit.hasFocus());
     QElapsedTimer since_input;
     since_input.start();
     TimerCounter counter(&edit);
-    while (since_input.elapsed() < 5000) QTest::qWait(50);
+    // Waits served with events: the budget is the subject here.
+    static_cast<void>(QTest::qWaitFor([&] { return since_input.elapsed() >= 5000; }));
     const int at_rest = counter.count;
-    while (since_input.elapsed() < 6000) QTest::qWait(50);
+    static_cast<void>(QTest::qWaitFor([&] { return since_input.elapsed() >= 6000; }));
     const int blinks = counter.count - at_rest;
     CANARY(kEndlessBlink, blinks > 0,
            QStringLiteral("%1 timer events in the second from 5 s after the focus came, "
