@@ -44,7 +44,7 @@ const Fault kEndlessBlink{"a focused QLineEdit's cursor blinking with no end",
 const Fault kBoundarySpin{
     "a line edit's accessible word and sentence search that never returns at the end of the text",
     "src/ui/accessibility/accessibility.h",
-    {"6.4"}};
+    {"6.4", "6.8"}};
 const Fault kEmptyAttributeRun{"a line edit's empty accessible attribute runs",
                                "src/ui/accessibility/accessibility.h",
                                {"6.4", "6.8"}};
