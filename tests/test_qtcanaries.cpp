@@ -62,30 +62,30 @@ QString RunningQt() {
   return QStringLiteral("%1.%2").arg(v.majorVersion()).arg(v.minorVersion());
 }
 
-// Passes when the fault's presence agrees with its list; the message says
-// what to do when it does not.
-bool Agrees(const Fault& fault, bool present, const QString& evidence) {
+// Empty when the fault's presence agrees with its list; otherwise what to
+// do about it.
+QString Disagreement(const Fault& fault, bool present, const QString& evidence) {
   const bool listed = fault.versions.contains(RunningQt());
   qInfo("Qt %s %s %s (%s)", qVersion(), present ? "shows" : "does not show", fault.what,
         qPrintable(evidence));
   if (listed && !present) {
-    qWarning("Qt %s no longer shows %s: the workaround in %s can go (see its header)", qVersion(),
-             fault.what, fault.workaround);
-    return false;
+    return QStringLiteral("Qt %1 no longer shows %2: the workaround in %3 can go (see its header)")
+        .arg(QLatin1String(qVersion()), QLatin1String(fault.what), QLatin1String(fault.workaround));
   }
   if (!listed && present) {
-    qWarning(
-        "Qt %s shows %s, which is not listed for it: add %s to its versions in "
-        "tests/test_qtcanaries.cpp, and keep the workaround in %s",
-        qVersion(), fault.what, qPrintable(RunningQt()), fault.workaround);
-    return false;
+    return QStringLiteral(
+               "Qt %1 shows %2, which is not listed for it: add %3 to its versions in "
+               "tests/test_qtcanaries.cpp, and keep the workaround in %4")
+        .arg(QLatin1String(qVersion()), QLatin1String(fault.what), RunningQt(),
+             QLatin1String(fault.workaround));
   }
-  return true;
+  return {};
 }
 
-#define CANARY(fault, present, evidence)                                                  \
-  do {                                                                                    \
-    if (!Agrees(fault, present, evidence)) QFAIL("the running Qt differs from the list"); \
+#define CANARY(fault, present, evidence)                                 \
+  do {                                                                   \
+    const QString disagreement = Disagreement(fault, present, evidence); \
+    if (!disagreement.isEmpty()) QFAIL(qPrintable(disagreement));        \
   } while (false)
 
 double ThreadCpuMs() {
