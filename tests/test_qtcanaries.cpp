@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -118,7 +119,10 @@ ProbeResult RunProbe(const char* name, int budget_ms) {
   }
   result.crashed =
       result.finished && (child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
-  result.output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+  // One line, for the report.
+  result.output = QString::fromLocal8Bit(child.readAllStandardOutput())
+                      .trimmed()
+                      .replace(u'\n', QStringLiteral("; "));
   if (result.crashed) {
     result.output += child.exitStatus() == QProcess::CrashExit
                          ? QStringLiteral(" [ended by a signal]")
@@ -139,11 +143,17 @@ int ProbeBoundary() {
   QLineEdit edit(QStringLiteral("abc def. ghi"));
   QAccessibleTextInterface* text = TextOf(edit);
   if (text == nullptr) return 2;
-  for (auto type : {QAccessible::WordBoundary, QAccessible::SentenceBoundary}) {
+  const std::pair<QAccessible::TextBoundaryType, const char*> kinds[] = {
+      {QAccessible::WordBoundary, "word"}, {QAccessible::SentenceBoundary, "sentence"}};
+  for (const auto& [type, kind] : kinds) {
+    // Said before the question, so that a search that never returns shows
+    // which one it was.
+    std::printf("%s at the end:", kind);
+    std::fflush(stdout);
     int start = -1;
     int end = -1;
     const QString got = text->textAtOffset(text->characterCount(), type, &start, &end);
-    std::printf("%d: \"%s\" %d..%d\n", type, qPrintable(got), start, end);
+    std::printf(" \"%s\" %d..%d\n", qPrintable(got), start, end);
     std::fflush(stdout);
   }
   return 0;
