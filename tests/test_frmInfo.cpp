@@ -486,8 +486,8 @@ void TestFrmInfo::typingStopsAtTheLimit() {
   memo->moveCursor(QTextCursor::End);
   QTest::keyClicks(memo, "ab");
   QCOMPARE(memo->toPlainText().right(2), QString("8a"));
-  QTRY_VERIFY(korvane::TBalloon::Of(*frmInfo) != nullptr &&
-              korvane::TBalloon::Of(*frmInfo)->isVisible());
+  KORVANE_TRY_VERIFY(korvane::TBalloon::Of(*frmInfo) != nullptr &&
+                     korvane::TBalloon::Of(*frmInfo)->isVisible());
   QTest::keyClick(memo, Qt::Key_Return);
   QCOMPARE(memo->document()->blockCount(), 1);
   QTest::keyClick(memo, Qt::Key_Backspace);
