@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -140,6 +141,22 @@ bool& Answers() {
   return answers;
 }
 
+// Sends the window manager a client message about window, as the root
+// window's substructure redirect hands it on; flushed by the caller.
+void SendToWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t window,
+                         xcb_atom_t type, std::initializer_list<uint32_t> data) {
+  xcb_client_message_event_t message;
+  std::memset(&message, 0, sizeof message);
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = type;
+  std::copy(data.begin(), data.end(), message.data.data32);
+  xcb_send_event(c, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&message));
+}
+
 xcb_connection_t* Connection() {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -168,15 +185,7 @@ bool SendX11FrameRequest(unsigned long window_id) {
   // that comes, zeros for an unframed window included, is the new one.
   xcb_delete_property(c, window, atoms.frame_extents);
 
-  xcb_client_message_event_t message;
-  std::memset(&message, 0, sizeof message);
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = window;
-  message.type = atoms.request_frame_extents;
-  xcb_send_event(c, 0, geometry->root,
-                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                 reinterpret_cast<const char*>(&message));
+  SendToWindowManager(c, geometry->root, window, atoms.request_frame_extents, {});
   xcb_flush(c);
   return true;
 }
@@ -229,19 +238,8 @@ void RequestX11NormalState(unsigned long window_id) {
   constexpr uint32_t kFromApplication = 1;
   for (const auto& [first, second] : {std::pair{atoms.fullscreen, xcb_atom_t(XCB_ATOM_NONE)},
                                       std::pair{atoms.maximized_vert, atoms.maximized_horz}}) {
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = atoms.state;
-    message.data.data32[0] = kRemove;
-    message.data.data32[1] = first;
-    message.data.data32[2] = second;
-    message.data.data32[3] = kFromApplication;
-    xcb_send_event(c, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
+    SendToWindowManager(c, screen->root, window, atoms.state,
+                        {kRemove, first, second, kFromApplication});
   }
   xcb_flush(c);
 }
