@@ -303,28 +303,25 @@ void TestLongInput::mouseMatchesQLineEdit_data() {
   const QString scrolled = "3.5 3.6 3.7 3.8 3.9 4.0 7.0 7.1 7.2 14.0 14.1 14.2 14.3 21.0";
   const QString longer = scrolled.repeated(80).left(5000);
   for (const int x : {1, 9, 33, 60, 150, 195}) {
-    QTest::addRow("click_at_%d", x) << words << 0 << ""
-                                    << "click" << x;
-    QTest::addRow("double_click_at_%d", x) << words << 0 << ""
-                                           << "double" << x;
-    QTest::addRow("click_at_%d_scrolled_to_the_end", x) << scrolled << -1 << ""
-                                                        << "click" << x;
+    QTest::addRow("click_at_%d", x) << words << 0 << "" << QString("click") << x;
+    QTest::addRow("double_click_at_%d", x) << words << 0 << "" << QString("double") << x;
+    QTest::addRow("click_at_%d_scrolled_to_the_end", x)
+        << scrolled << -1 << "" << QString("click") << x;
     // The end stays at the right edge as the text gets shorter.
     QTest::addRow("click_at_%d_after_deleting_at_the_end", x)
-        << scrolled << -1 << "BS BS BS BS BS BS"
-        << "click" << x;
+        << scrolled << -1 << "BS BS BS BS BS BS" << QString("click") << x;
     QTest::addRow("click_at_%d_after_moving_left", x)
-        << scrolled << -1 << QString("C-L ").repeated(30) << "click" << x;
+        << scrolled << -1 << QString("C-L ").repeated(30) << QString("click") << x;
     // Longer than a slice (2,048 characters) the field lays out a piece of
     // the text from a whole pixel, where QLineEdit has it at a fraction:
     // the characters stand up to a pixel apart, so a click on the edge
     // between two may take the other one.
-    QTest::addRow("click_at_%d_5_000_characters_cursor_in_the_middle", x) << longer << 2500 << ""
-                                                                          << "click" << x;
-    QTest::addRow("click_at_%d_5_000_characters_cursor_at_the_end", x) << longer << -1 << ""
-                                                                       << "click" << x;
+    QTest::addRow("click_at_%d_5_000_characters_cursor_in_the_middle", x)
+        << longer << 2500 << "" << QString("click") << x;
+    QTest::addRow("click_at_%d_5_000_characters_cursor_at_the_end", x)
+        << longer << -1 << "" << QString("click") << x;
     QTest::addRow("click_at_%d_5_000_characters_moved_past_the_first_slice", x)
-        << longer << 2040 << QString("R ").repeated(12) << "click" << x;
+        << longer << 2040 << QString("R ").repeated(12) << QString("click") << x;
   }
   row("shift_click_extends", words, 3, "", "shift", 100);
   row("triple_click_selects_all", words, 0, "", "triple", 50);
