@@ -129,46 +129,46 @@ void TestApp::withoutDisplaySaysWhatIsMissing_data() {
   QTest::addColumn<int>("status");
   QTest::addColumn<QString>("errors");  // all of standard error, for status 1
 
+  const auto row = [](const char* tag, const QStringList& environment, const QStringList& arguments,
+                      int status, const QString& errors) {
+    QTest::newRow(tag) << environment << arguments << status << errors;
+  };
+
   // No X server listens on display 32767, no compositor on these sockets.
   const QString noX = "DISPLAY=:32767";
   const QString noWayland = "WAYLAND_DISPLAY=korvane-no-compositor";
-  QTest::newRow("no_session_at_all")
-      << QStringList{} << QStringList{} << 1
-      << "korvane: no graphical session found (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
-  QTest::newRow("x11_display_not_answering")
-      << QStringList{noX} << QStringList{} << 1
-      << "korvane: the X11 display \":32767\" could not be opened\n";
-  QTest::newRow("wayland_display_not_answering")
-      << QStringList{noWayland} << QStringList{} << 1
-      << "korvane: the Wayland display \"korvane-no-compositor\" could not be opened\n";
-  QTest::newRow("neither_answering")
-      << QStringList{noX, noWayland} << QStringList{} << 1
-      << "korvane: the Wayland display \"korvane-no-compositor\" or the X11 display \":32767\" "
-         "could not be opened\n";
-  QTest::newRow("wayland_socket_path_not_answering")
-      << QStringList{"WAYLAND_DISPLAY=/nonexistent/wayland-9"} << QStringList{} << 1
-      << "korvane: the Wayland display \"/nonexistent/wayland-9\" could not be opened\n";
-  QTest::newRow("xcb_asked_for_without_display")
-      << QStringList{"QT_QPA_PLATFORM=xcb", noWayland} << QStringList{} << 1
-      << "korvane: no graphical session found (DISPLAY is not set)\n";
-  QTest::newRow("xcb_display_argument_not_answering")
-      << QStringList{"QT_QPA_PLATFORM=xcb"} << QStringList{"-display", ":32766"} << 1
-      << "korvane: the X11 display \":32766\" could not be opened\n";
-  QTest::newRow("wayland_without_runtime_dir")
-      << QStringList{"QT_QPA_PLATFORM=wayland", noWayland, "XDG_RUNTIME_DIR="} << QStringList{} << 1
-      << "korvane: the Wayland display \"korvane-no-compositor\" could not be opened "
-         "(XDG_RUNTIME_DIR is not set)\n";
+  row("no_session_at_all", QStringList{}, QStringList{}, 1,
+      "korvane: no graphical session found (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+  row("x11_display_not_answering", QStringList{noX}, QStringList{}, 1,
+      "korvane: the X11 display \":32767\" could not be opened\n");
+  row("wayland_display_not_answering", QStringList{noWayland}, QStringList{}, 1,
+      "korvane: the Wayland display \"korvane-no-compositor\" could not be opened\n");
+  row("neither_answering", QStringList{noX, noWayland}, QStringList{}, 1,
+      "korvane: the Wayland display \"korvane-no-compositor\" or the X11 display \":32767\" "
+      "could not be opened\n");
+  row("wayland_socket_path_not_answering", QStringList{"WAYLAND_DISPLAY=/nonexistent/wayland-9"},
+      QStringList{}, 1,
+      "korvane: the Wayland display \"/nonexistent/wayland-9\" could not be opened\n");
+  row("xcb_asked_for_without_display", QStringList{"QT_QPA_PLATFORM=xcb", noWayland}, QStringList{},
+      1, "korvane: no graphical session found (DISPLAY is not set)\n");
+  row("xcb_display_argument_not_answering", QStringList{"QT_QPA_PLATFORM=xcb"},
+      QStringList{"-display", ":32766"}, 1,
+      "korvane: the X11 display \":32766\" could not be opened\n");
+  row("wayland_without_runtime_dir",
+      QStringList{"QT_QPA_PLATFORM=wayland", noWayland, "XDG_RUNTIME_DIR="}, QStringList{}, 1,
+      "korvane: the Wayland display \"korvane-no-compositor\" could not be opened "
+      "(XDG_RUNTIME_DIR is not set)\n");
   // Past the check, Qt itself gives up: the same kind of line, not Qt's abort.
-  QTest::newRow("platform_qt_does_not_know")
-      << QStringList{"QT_QPA_PLATFORM=korvane-no-such-platform"} << QStringList{} << 1
-      << "korvane: no window can open: Qt could not start the platform "
-         "\"korvane-no-such-platform\"\n";
+  row("platform_qt_does_not_know", QStringList{"QT_QPA_PLATFORM=korvane-no-such-platform"},
+      QStringList{}, 1,
+      "korvane: no window can open: Qt could not start the platform "
+      "\"korvane-no-such-platform\"\n");
   // Qt gives up after a platform it tried said why: the line keeps Qt's
   // reason.
-  QTest::newRow("x11_display_gone_then_unknown_platform")
-      << QStringList{"QT_QPA_PLATFORM=xcb;korvane-no-such-platform", noX} << QStringList{} << 1
-      << "korvane: no window can open: Qt could not start the platform "
-         "\"xcb;korvane-no-such-platform\" (could not connect to display :32767)\n";
+  row("x11_display_gone_then_unknown_platform",
+      QStringList{"QT_QPA_PLATFORM=xcb;korvane-no-such-platform", noX}, QStringList{}, 1,
+      "korvane: no window can open: Qt could not start the platform "
+      "\"xcb;korvane-no-such-platform\" (could not connect to display :32767)\n");
   // The user's zoom, checked before Qt takes it.
   for (const char* factor : {"0", "-1", "100", "8.5", "abc", "nan", "inf", "2x"}) {
     QTest::addRow("scale_factor_%s", factor)
@@ -185,12 +185,11 @@ void TestApp::withoutDisplaySaysWhatIsMissing_data() {
         << QStringList{} << 0 << "";
   }
   // Platforms that need no display start as ever.
-  QTest::newRow("offscreen") << QStringList{"QT_QPA_PLATFORM=offscreen"} << QStringList{} << 0
-                             << "";
-  QTest::newRow("offscreen_after_wayland_in_a_list")
-      << QStringList{"QT_QPA_PLATFORM=wayland;offscreen", noWayland} << QStringList{} << 0 << "";
-  QTest::newRow("offscreen_argument_over_xcb")
-      << QStringList{"QT_QPA_PLATFORM=xcb"} << QStringList{"-platform", "offscreen"} << 0 << "";
+  row("offscreen", QStringList{"QT_QPA_PLATFORM=offscreen"}, QStringList{}, 0, "");
+  row("offscreen_after_wayland_in_a_list",
+      QStringList{"QT_QPA_PLATFORM=wayland;offscreen", noWayland}, QStringList{}, 0, "");
+  row("offscreen_argument_over_xcb", QStringList{"QT_QPA_PLATFORM=xcb"},
+      QStringList{"-platform", "offscreen"}, 0, "");
 }
 
 void TestApp::withoutDisplaySaysWhatIsMissing() {
@@ -228,17 +227,19 @@ void TestApp::answersHelpAndVersionWithoutDisplay_data() {
   QTest::addColumn<QString>("output");  // the start of standard output; empty: none at all
   QTest::addColumn<int>("status");
 
-  QTest::newRow("version") << QStringList{"--version"} << kVersion << 0;
-  QTest::newRow("help") << QStringList{"--help"} << kHelpStart << 0;
-  QTest::newRow("help_short") << QStringList{"-h"} << kHelpStart << 0;
-  QTest::newRow("the_first_one_given") << QStringList{"--version", "--help"} << kVersion << 0;
-  QTest::newRow("after_qt_options")
-      << QStringList{"-platform", "xcb", "-reverse", "--style", "fusion", "--version"} << kVersion
-      << 0;
+  const auto row = [](const char* tag, const QStringList& arguments, const QString& output,
+                      int status) { QTest::newRow(tag) << arguments << output << status; };
+
+  row("version", QStringList{"--version"}, kVersion, 0);
+  row("help", QStringList{"--help"}, kHelpStart, 0);
+  row("help_short", QStringList{"-h"}, kHelpStart, 0);
+  row("the_first_one_given", QStringList{"--version", "--help"}, kVersion, 0);
+  row("after_qt_options",
+      QStringList{"-platform", "xcb", "-reverse", "--style", "fusion", "--version"}, kVersion, 0);
   // A value of one of Qt's options is no option: the program goes on to
   // look for a display, finds none and says so on standard error.
-  QTest::newRow("value_of_a_qt_option") << QStringList{"-qwindowtitle", "--help"} << QString() << 1;
-  QTest::newRow("no_option_of_ours") << QStringList{"--helpful"} << QString() << 1;
+  row("value_of_a_qt_option", QStringList{"-qwindowtitle", "--help"}, QString(), 1);
+  row("no_option_of_ours", QStringList{"--helpful"}, QString(), 1);
 }
 
 void TestApp::answersHelpAndVersionWithoutDisplay() {
@@ -317,18 +318,18 @@ void TestApp::qtTextsInTheUsersLanguage_data() {
   QTest::addColumn<QString>("undo");  // the first action of a field's context menu
   QTest::addColumn<QString>("direction");
 
-  QTest::newRow("german") << "de_DE.UTF-8" << QStringList{} << "&Rückgängig\tStrg+Z"
-                          << "ltr";
-  QTest::newRow("brazilian_portuguese") << "pt_BR.UTF-8" << QStringList{} << "&Desfazer\tCtrl+Z"
-                                        << "ltr";
+  const auto row = [](const char* tag, const QString& locale, const QStringList& arguments,
+                      const QString& undo, const QString& direction) {
+    QTest::newRow(tag) << locale << arguments << undo << direction;
+  };
+
+  row("german", "de_DE.UTF-8", QStringList{}, "&Rückgängig\tStrg+Z", "ltr");
+  row("brazilian_portuguese", "pt_BR.UTF-8", QStringList{}, "&Desfazer\tCtrl+Z", "ltr");
   // Qt's Arabic turns the layout right to left; the program's English
   // captions keep it left to right, unless the user asks with -reverse.
-  QTest::newRow("arabic") << "ar_EG.UTF-8" << QStringList{} << "&تراجع\tCtrl+Z"
-                          << "ltr";
-  QTest::newRow("arabic_reverse") << "ar_EG.UTF-8" << QStringList{"-reverse"} << "&تراجع\tCtrl+Z"
-                                  << "rtl";
-  QTest::newRow("english") << "C.UTF-8" << QStringList{} << "&Undo\tCtrl+Z"
-                           << "ltr";
+  row("arabic", "ar_EG.UTF-8", QStringList{}, "&تراجع\tCtrl+Z", "ltr");
+  row("arabic_reverse", "ar_EG.UTF-8", QStringList{"-reverse"}, "&تراجع\tCtrl+Z", "rtl");
+  row("english", "C.UTF-8", QStringList{}, "&Undo\tCtrl+Z", "ltr");
 }
 
 void TestApp::qtTextsInTheUsersLanguage() {

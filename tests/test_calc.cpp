@@ -151,13 +151,17 @@ void TestCalc::resonatorSpacing_data() {
   QTest::addColumn<double>("diameter");
   QTest::addColumn<double>("expected");
 
+  const auto row = [](const char* tag, double impedance, double f1, double f2, double diameter,
+                      double expected) {
+    QTest::newRow(tag) << impedance << f1 << f2 << diameter << expected;
+  };
+
   // Z 50, F1 3.68, F2 3.72, 1.4 mm: 178.83807374405637 mm.
-  QTest::newRow("z50_3_68_3_72_1_4mm_worked_example")
-      << 50.0 << 3.68 << 3.72 << 1.4 << 0x1.65ad180074b78p+7;
+  row("z50_3_68_3_72_1_4mm_worked_example", 50.0, 3.68, 3.72, 1.4, 0x1.65ad180074b78p+7);
   // 2 * -17.75 + 35.5 is exactly zero, and so is the whole product.
-  QTest::newRow("z_minus_17_75_impedance_factor_zero") << -17.75 << 3.68 << 3.72 << 1.4 << 0.0;
+  row("z_minus_17_75_impedance_factor_zero", -17.75, 3.68, 3.72, 1.4, 0.0);
   // 173.75561106168882 mm (173.8 on the window).
-  QTest::newRow("z50_equal_frequencies") << 50.0 << 3.68 << 3.68 << 1.4 << 0x1.5b82df73fce61p+7;
+  row("z50_equal_frequencies", 50.0, 3.68, 3.68, 1.4, 0x1.5b82df73fce61p+7);
 }
 
 void TestCalc::resonatorSpacing() {
@@ -175,42 +179,43 @@ void TestCalc::failingOperationThrowsItsClass_data() {
   QTest::addColumn<std::function<void()>>("call");
   QTest::addColumn<QString>("thrown");
 
+  const auto row = [](const char* tag, const std::function<void()>& call, const QString& thrown) {
+    QTest::newRow(tag) << call << thrown;
+  };
+
   using Call = std::function<void()>;
-  QTest::newRow("dipole_frequency_zero")
-      << Call([] { DipoleLength(0.0, VelocityFactor(97.0)); }) << "EZeroDivide";
-  QTest::newRow("dipole_subnormal_frequency_overflows")
-      << Call([] { DipoleLength(1e-320, 1.0); }) << "EOverflow";
-  QTest::newRow("dipole_inf_frequency_times_inf_velocity")
-      << Call([] { DipoleLength(kInf, kInf); }) << "EInvalidOp";
+  row("dipole_frequency_zero", Call([] { DipoleLength(0.0, VelocityFactor(97.0)); }),
+      "EZeroDivide");
+  row("dipole_subnormal_frequency_overflows", Call([] { DipoleLength(1e-320, 1.0); }), "EOverflow");
+  row("dipole_inf_frequency_times_inf_velocity", Call([] { DipoleLength(kInf, kInf); }),
+      "EInvalidOp");
 
-  QTest::newRow("multiband_frequency_zero_log_of_zero")
-      << Call([] { MultibandSpacing(0.0, 1.4); }) << "EZeroDivide";
-  QTest::newRow("multiband_diameter_zero_log_of_zero")
-      << Call([] { MultibandSpacing(7.1, 0.0); }) << "EZeroDivide";
-  QTest::newRow("multiband_one_negative_log_of_negative")
-      << Call([] { MultibandSpacing(-7.1, 1.4); }) << "EInvalidOp";
-  QTest::newRow("multiband_product_beyond_range")
-      << Call([] { MultibandSpacing(1e200, 1e200); }) << "EOverflow";
-  QTest::newRow("multiband_nan_exponent_of_power")
-      << Call([] { MultibandSpacing(kNaN, 1.4); }) << "EInvalidOp";
+  row("multiband_frequency_zero_log_of_zero", Call([] { MultibandSpacing(0.0, 1.4); }),
+      "EZeroDivide");
+  row("multiband_diameter_zero_log_of_zero", Call([] { MultibandSpacing(7.1, 0.0); }),
+      "EZeroDivide");
+  row("multiband_one_negative_log_of_negative", Call([] { MultibandSpacing(-7.1, 1.4); }),
+      "EInvalidOp");
+  row("multiband_product_beyond_range", Call([] { MultibandSpacing(1e200, 1e200); }), "EOverflow");
+  row("multiband_nan_exponent_of_power", Call([] { MultibandSpacing(kNaN, 1.4); }), "EInvalidOp");
 
-  QTest::newRow("ratio_f1_zero") << Call([] { FrequencyRatio(3.72, 0.0); }) << "EZeroDivide";
-  QTest::newRow("ratio_both_zero") << Call([] { FrequencyRatio(0.0, 0.0); }) << "EInvalidOp";
-  QTest::newRow("ratio_beyond_range") << Call([] { FrequencyRatio(1e308, 1e-10); }) << "EOverflow";
+  row("ratio_f1_zero", Call([] { FrequencyRatio(3.72, 0.0); }), "EZeroDivide");
+  row("ratio_both_zero", Call([] { FrequencyRatio(0.0, 0.0); }), "EInvalidOp");
+  row("ratio_beyond_range", Call([] { FrequencyRatio(1e308, 1e-10); }), "EOverflow");
 
-  QTest::newRow("resonator_f2_zero_log_of_zero")
-      << Call([] { ResonatorSpacing(DiameterOverWavelength(0.0, 1.4), 50.0, 3.68, 0.0); })
-      << "EZeroDivide";
-  QTest::newRow("resonator_f2_negative_log_of_negative")
-      << Call([] { ResonatorSpacing(DiameterOverWavelength(-3.72, 1.4), 50.0, 3.68, -3.72); })
-      << "EInvalidOp";
+  row("resonator_f2_zero_log_of_zero",
+      Call([] { ResonatorSpacing(DiameterOverWavelength(0.0, 1.4), 50.0, 3.68, 0.0); }),
+      "EZeroDivide");
+  row("resonator_f2_negative_log_of_negative",
+      Call([] { ResonatorSpacing(DiameterOverWavelength(-3.72, 1.4), 50.0, 3.68, -3.72); }),
+      "EInvalidOp");
   // F2/F1 = 70: the exponent argument 779.3 lies beyond 709.78.
-  QTest::newRow("resonator_ratio_70_exp_overflows")
-      << Call([] { ResonatorSpacing(DiameterOverWavelength(70.0, 1.4), 50.0, 1.0, 70.0); })
-      << "EOverflow";
-  QTest::newRow("resonator_impedance_doubled_beyond_range")
-      << Call([] { ResonatorSpacing(DiameterOverWavelength(3.72, 1.4), 1e308, 3.68, 3.72); })
-      << "EOverflow";
+  row("resonator_ratio_70_exp_overflows",
+      Call([] { ResonatorSpacing(DiameterOverWavelength(70.0, 1.4), 50.0, 1.0, 70.0); }),
+      "EOverflow");
+  row("resonator_impedance_doubled_beyond_range",
+      Call([] { ResonatorSpacing(DiameterOverWavelength(3.72, 1.4), 1e308, 3.68, 3.72); }),
+      "EOverflow");
 }
 
 void TestCalc::failingOperationThrowsItsClass() {

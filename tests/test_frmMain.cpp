@@ -538,14 +538,17 @@ void TestFrmMain::accessibleValuesAndStates() {
 void TestFrmMain::announcementsSaidOnceInOrder_data() {
   QTest::addColumn<QStringList>("parts");
   QTest::addColumn<QString>("message");
-  QTest::newRow("one_part") << QStringList{"Distance, multiband 76.1 mm"}
-                            << "Distance, multiband 76.1 mm";
-  QTest::newRow("two_parts_joined") << QStringList{"F2/F1 1.01086957", "Distance, bandwidth 1 mm"}
-                                    << "F2/F1 1.01086957; Distance, bandwidth 1 mm";
-  QTest::newRow("repeat_said_once") << QStringList{"a", "a"} << "a";
-  QTest::newRow("changed_then_both_repeated")
-      << QStringList{"Distance, bandwidth 1 mm", "F2/F1 1.01086957", "Distance, bandwidth 1 mm"}
-      << "F2/F1 1.01086957; Distance, bandwidth 1 mm";
+
+  const auto row = [](const char* tag, const QStringList& parts, const QString& message) {
+    QTest::newRow(tag) << parts << message;
+  };
+  row("one_part", QStringList{"Distance, multiband 76.1 mm"}, "Distance, multiband 76.1 mm");
+  row("two_parts_joined", QStringList{"F2/F1 1.01086957", "Distance, bandwidth 1 mm"},
+      "F2/F1 1.01086957; Distance, bandwidth 1 mm");
+  row("repeat_said_once", QStringList{"a", "a"}, "a");
+  row("changed_then_both_repeated",
+      QStringList{"Distance, bandwidth 1 mm", "F2/F1 1.01086957", "Distance, bandwidth 1 mm"},
+      "F2/F1 1.01086957; Distance, bandwidth 1 mm");
 }
 
 void TestFrmMain::announcementsSaidOnceInOrder() {
@@ -807,26 +810,32 @@ Q_DECLARE_METATYPE(Steps)
 void TestFrmMain::velocityChosenWorksTheLengthOut_data() {
   QTest::addColumn<Steps>("choose");
   QTest::addColumn<QString>("length");
-  QTest::newRow("up_key_96") << Steps([](QComboBox* box) { KeyInto(box, Qt::Key_Up); }) << "38.892";
-  QTest::newRow("up_up_95") << Steps([](QComboBox* box) {
-    KeyInto(box, Qt::Key_Up);
-    QTest::keyClick(box, Qt::Key_Up);
-  }) << "38.487";
-  QTest::newRow("down_key_98") << Steps([](QComboBox* box) { KeyInto(box, Qt::Key_Down); })
-                               << "39.702";
-  QTest::newRow("wheel_up_96") << Steps([](QComboBox* box) {
-    const QPointF at(box->width() / 2.0, box->height() / 2.0);
-    QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(box, &wheel);
-  }) << "38.892";
-  QTest::newRow("list_opened_96") << Steps([](QComboBox* box) {
-    box->showPopup();
-    KORVANE_TRY_VERIFY(box->view()->isVisible());
-    QTest::keyClick(box->view(), Qt::Key_Up);
-    QTest::keyClick(box->view(), Qt::Key_Return);
-    KORVANE_TRY_VERIFY(!box->view()->isVisible());
-  }) << "38.892";
+
+  const auto row = [](const char* tag, const Steps& choose, const QString& length) {
+    QTest::newRow(tag) << choose << length;
+  };
+  row("up_key_96", Steps([](QComboBox* box) { KeyInto(box, Qt::Key_Up); }), "38.892");
+  row("up_up_95", Steps([](QComboBox* box) {
+        KeyInto(box, Qt::Key_Up);
+        QTest::keyClick(box, Qt::Key_Up);
+      }),
+      "38.487");
+  row("down_key_98", Steps([](QComboBox* box) { KeyInto(box, Qt::Key_Down); }), "39.702");
+  row("wheel_up_96", Steps([](QComboBox* box) {
+        const QPointF at(box->width() / 2.0, box->height() / 2.0);
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+      }),
+      "38.892");
+  row("list_opened_96", Steps([](QComboBox* box) {
+        box->showPopup();
+        KORVANE_TRY_VERIFY(box->view()->isVisible());
+        QTest::keyClick(box->view(), Qt::Key_Up);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        KORVANE_TRY_VERIFY(!box->view()->isVisible());
+      }),
+      "38.892");
 }
 
 void TestFrmMain::velocityChosenWorksTheLengthOut() {
@@ -1069,99 +1078,101 @@ void TestFrmMain::copiedResultsGoWithTheirInputs_data() {
   QTest::addColumn<int>("line");  // 0 top, 1 middle, 2 bottom
   QTest::addColumn<QString>("expected");
 
+  const auto row = [](const char* tag, QChar decimal, const Prepare& prepare, int line,
+                      const QString& expected) {
+    QTest::newRow(tag) << decimal << prepare << line << expected;
+  };
+
   // A velocity typed and not applied yet: the length is the one before.
-  QTest::newRow("velocity_typed_not_applied_yet")
-      << QChar('.') << Prepare([] { frmMain->ComboBox1->setEditText("90"); }) << 0
-      << kTop +
-             "Dipole length 39.297 meters (128 ft 11.1 in), each leg 19.649 meters, worked out "
-             "from Dipole at 3.7 MHz, Velocity 97 % (the window now shows Velocity 90 %); " +
-             kStartWire;
-  QTest::newRow("velocity_typed_and_typed_back") << QChar('.') << Prepare([] {
-    frmMain->ComboBox1->setEditText("90");
-    frmMain->ComboBox1->setEditText("97");
-  }) << 0 << kTop + kStartDipole + "; " + kStartWire;
+  row("velocity_typed_not_applied_yet", QChar('.'),
+      Prepare([] { frmMain->ComboBox1->setEditText("90"); }), 0,
+      kTop +
+          "Dipole length 39.297 meters (128 ft 11.1 in), each leg 19.649 meters, worked out "
+          "from Dipole at 3.7 MHz, Velocity 97 % (the window now shows Velocity 90 %); " +
+          kStartWire);
+  row("velocity_typed_and_typed_back", QChar('.'), Prepare([] {
+        frmMain->ComboBox1->setEditText("90");
+        frmMain->ComboBox1->setEditText("97");
+      }),
+      0, kTop + kStartDipole + "; " + kStartWire);
   // Chosen from the list, the length is worked out for it at once.
-  QTest::newRow("velocity_chosen_from_the_list")
-      << QChar('.') << Prepare([] { QTest::keyClick(frmMain->ComboBox1, Qt::Key_Up); }) << 0
-      << kTop +
-             "Dipole at 3.7 MHz; Velocity 96 %; Dipole length 38.892 meters (127 ft 7.2 in), "
-             "each leg 19.446 meters; " +
-             kStartWire;
+  row("velocity_chosen_from_the_list", QChar('.'),
+      Prepare([] { QTest::keyClick(frmMain->ComboBox1, Qt::Key_Up); }), 0,
+      kTop +
+          "Dipole at 3.7 MHz; Velocity 96 %; Dipole length 38.892 meters (127 ft 7.2 in), "
+          "each leg 19.446 meters; " +
+          kStartWire);
   // The distance for 71 MHz, and 7.1 typed again without Calculate!.
-  QTest::newRow("frequency_typed_without_calculate")
-      << QChar('.') << Prepare([] {
-           frmMain->leFreq->setText("71");
-           frmMain->Button1->click();
-           frmMain->leFreq->setText("7.1");
-         })
-      << 1
-      << kMiddle +
-             "Distance 26.4 mm, worked out from Frequency 71 MHz, Wire diameter 1.4 mm (the "
-             "window now shows Frequency 7.1 MHz)";
-  QTest::newRow("blanks_around_a_pasted_value_are_left_out") << QChar(',') << Prepare([] {
-    frmMain->leFreq->setText("\t7,1  ");
-    frmMain->Button1->click();
-  }) << 1 << kMiddle + "Frequency 7,1 MHz; Wire diameter 1,4 mm; Distance 76,1 mm";
-  QTest::newRow("blanks_added_after_the_result_change_nothing")
-      << QChar('.') << Prepare([] { frmMain->leFreq->setText("7.1 "); }) << 1
-      << kMiddle + "Frequency 7.1 MHz; Wire diameter 1.4 mm; Distance 76.1 mm";
+  row("frequency_typed_without_calculate", QChar('.'), Prepare([] {
+        frmMain->leFreq->setText("71");
+        frmMain->Button1->click();
+        frmMain->leFreq->setText("7.1");
+      }),
+      1,
+      kMiddle +
+          "Distance 26.4 mm, worked out from Frequency 71 MHz, Wire diameter 1.4 mm (the "
+          "window now shows Frequency 7.1 MHz)");
+  row("blanks_around_a_pasted_value_are_left_out", QChar(','), Prepare([] {
+        frmMain->leFreq->setText("\t7,1  ");
+        frmMain->Button1->click();
+      }),
+      1, kMiddle + "Frequency 7,1 MHz; Wire diameter 1,4 mm; Distance 76,1 mm");
+  row("blanks_added_after_the_result_change_nothing", QChar('.'),
+      Prepare([] { frmMain->leFreq->setText("7.1 "); }), 1,
+      kMiddle + "Frequency 7.1 MHz; Wire diameter 1.4 mm; Distance 76.1 mm");
   // The impedance is read after the ratio is written; the spacing keeps
   // the distance of the start values.
-  QTest::newRow("ratio_new_distance_old_after_an_error")
-      << QChar('.') << Prepare([] {
-           frmMain->leImp->setText("x");
-           frmMain->leFreq2->setText("3.68");
-           frmMain->Button2->click();
-         })
-      << 2
-      << kBottom +
-             "Frequency active element (F1) 3.68 MHz; Frequency extra resonator (F2) 3.68 MHz; "
-             "F2/F1 1.00000000; Distance 178.8 mm, worked out from Impedance 50 Ohm, Frequency "
-             "active element (F1) 3.68 MHz, Frequency extra resonator (F2) 3.72 MHz, Wire "
-             "diameter 1.4 mm (the window now shows Impedance x Ohm, Frequency extra resonator "
-             "(F2) 3.68 MHz)";
-  QTest::newRow("diameter_from_the_gauge")
-      << QChar('.') << Prepare([] { frmMain->cbAWG->setEditText("12"); }) << 0
-      << kTop + kStartDipole + "; Wire diameter 2.050 mm; AWG 12";
-  QTest::newRow("gauge_text_no_longer_a_gauge")
-      << QChar('.') << Prepare([] {
-           frmMain->cbAWG->setEditText("12");
-           frmMain->cbAWG->setEditText("12x");
-         })
-      << 0
-      << kTop + kStartDipole +
-             "; Wire diameter 2.050 mm, worked out from AWG 12 (the window now shows AWG 12x)";
-  QTest::newRow("diameter_typed_over_the_gauge")
-      << QChar('.') << Prepare([] {
-           frmMain->cbAWG->setEditText("12");
-           frmMain->leDia->setText("2.1");
-         })
-      << 0
-      << kTop + kStartDipole +
-             "; Wire diameter 2.1 mm; AWG 12 (not applied to the wire "
-             "diameter)";
+  row("ratio_new_distance_old_after_an_error", QChar('.'), Prepare([] {
+        frmMain->leImp->setText("x");
+        frmMain->leFreq2->setText("3.68");
+        frmMain->Button2->click();
+      }),
+      2,
+      kBottom +
+          "Frequency active element (F1) 3.68 MHz; Frequency extra resonator (F2) 3.68 MHz; "
+          "F2/F1 1.00000000; Distance 178.8 mm, worked out from Impedance 50 Ohm, Frequency "
+          "active element (F1) 3.68 MHz, Frequency extra resonator (F2) 3.72 MHz, Wire "
+          "diameter 1.4 mm (the window now shows Impedance x Ohm, Frequency extra resonator "
+          "(F2) 3.68 MHz)");
+  row("diameter_from_the_gauge", QChar('.'), Prepare([] { frmMain->cbAWG->setEditText("12"); }), 0,
+      kTop + kStartDipole + "; Wire diameter 2.050 mm; AWG 12");
+  row("gauge_text_no_longer_a_gauge", QChar('.'), Prepare([] {
+        frmMain->cbAWG->setEditText("12");
+        frmMain->cbAWG->setEditText("12x");
+      }),
+      0,
+      kTop + kStartDipole +
+          "; Wire diameter 2.050 mm, worked out from AWG 12 (the window now shows AWG 12x)");
+  row("diameter_typed_over_the_gauge", QChar('.'), Prepare([] {
+        frmMain->cbAWG->setEditText("12");
+        frmMain->leDia->setText("2.1");
+      }),
+      0,
+      kTop + kStartDipole +
+          "; Wire diameter 2.1 mm; AWG 12 (not applied to the wire "
+          "diameter)");
   // 155.98 inches: 12 ft 11.98 in, which one decimal would write as
   // "12 ft 12.0 in"; the next foot instead. And just short of the roll-over.
-  QTest::newRow("inches_that_round_to_a_foot")
-      << QChar('.') << Prepare([] { frmMain->leDipoleFrq->setText("36.7"); }) << 0
-      << kTop +
-             "Dipole at 36.7 MHz; Velocity 97 %; Dipole length 3.962 meters (13 ft 0.0 in), each "
-             "leg 1.981 meters; " +
-             kStartWire;
-  QTest::newRow("inches_just_short_of_the_roll_over")
-      << QChar('.') << Prepare([] { frmMain->leDipoleFrq->setText("36.71"); }) << 0
-      << kTop +
-             "Dipole at 36.71 MHz; Velocity 97 %; Dipole length 3.961 meters (12 ft 11.9 in), "
-             "each leg 1.981 meters; " +
-             kStartWire;
+  row("inches_that_round_to_a_foot", QChar('.'),
+      Prepare([] { frmMain->leDipoleFrq->setText("36.7"); }), 0,
+      kTop +
+          "Dipole at 36.7 MHz; Velocity 97 %; Dipole length 3.962 meters (13 ft 0.0 in), each "
+          "leg 1.981 meters; " +
+          kStartWire);
+  row("inches_just_short_of_the_roll_over", QChar('.'),
+      Prepare([] { frmMain->leDipoleFrq->setText("36.71"); }), 0,
+      kTop +
+          "Dipole at 36.71 MHz; Velocity 97 %; Dipole length 3.961 meters (12 ft 11.9 in), "
+          "each leg 1.981 meters; " +
+          kStartWire);
   // 41.543 m is 1635.5512 in, 0.0004 in above the half tenth past 136 ft:
   // inches of exactly 0.0254 m, where 39.37 in a metre gives 3.5.
-  QTest::newRow("inches_of_exactly_25_4_mm")
-      << QChar('.') << Prepare([] { frmMain->leDipoleFrq->setText("3.5"); }) << 0
-      << kTop +
-             "Dipole at 3.5 MHz; Velocity 97 %; Dipole length 41.543 meters (136 ft 3.6 in), "
-             "each leg 20.772 meters; " +
-             kStartWire;
+  row("inches_of_exactly_25_4_mm", QChar('.'),
+      Prepare([] { frmMain->leDipoleFrq->setText("3.5"); }), 0,
+      kTop +
+          "Dipole at 3.5 MHz; Velocity 97 %; Dipole length 41.543 meters (136 ft 3.6 in), "
+          "each leg 20.772 meters; " +
+          kStartWire);
 }
 
 void TestFrmMain::copiedResultsGoWithTheirInputs() {
@@ -1278,16 +1289,21 @@ void TestFrmMain::refusedKeyHintNamesTheSeparator() {
 // until the user goes on; the status line keeps it after.
 void TestFrmMain::noteStaysUntilTheUserGoesOn_data() {
   QTest::addColumn<std::function<void()>>("goOn");
-  QTest::newRow("next_key") << std::function<void()>([] { QTest::keyClick(frmMain->leFreq, '1'); });
-  QTest::newRow("click_elsewhere")
-      << std::function<void()>([] { QTest::mouseClick(frmMain->leImp, Qt::LeftButton); });
-  QTest::newRow("click_on_the_window") << std::function<void()>(
-      [] { QTest::mouseClick(frmMain, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); });
-  QTest::newRow("focus_moved_by_tab")
-      << std::function<void()>([] { frmMain->Button1->setFocus(Qt::TabFocusReason); });
-  QTest::newRow("window_minimised") << std::function<void()>([] { frmMain->showMinimized(); });
-  QTest::newRow("window_hidden") << std::function<void()>([] { frmMain->hide(); });
-  QTest::newRow("field_hidden") << std::function<void()>([] { frmMain->leFreq->hide(); });
+
+  const auto row = [](const char* tag, const std::function<void()>& goOn) {
+    QTest::newRow(tag) << goOn;
+  };
+  row("next_key", std::function<void()>([] { QTest::keyClick(frmMain->leFreq, '1'); }));
+  row("click_elsewhere",
+      std::function<void()>([] { QTest::mouseClick(frmMain->leImp, Qt::LeftButton); }));
+  row("click_on_the_window", std::function<void()>([] {
+        QTest::mouseClick(frmMain, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+      }));
+  row("focus_moved_by_tab",
+      std::function<void()>([] { frmMain->Button1->setFocus(Qt::TabFocusReason); }));
+  row("window_minimised", std::function<void()>([] { frmMain->showMinimized(); }));
+  row("window_hidden", std::function<void()>([] { frmMain->hide(); }));
+  row("field_hidden", std::function<void()>([] { frmMain->leFreq->hide(); }));
 }
 
 void TestFrmMain::noteStaysUntilTheUserGoesOn() {
@@ -1323,16 +1339,21 @@ void TestFrmMain::copyShortcutOnLayoutWithoutLatinLetters_data() {
   QTest::addColumn<quint32>("keyCode");
   QTest::addColumn<QString>("text");
   QTest::addColumn<bool>("copies");
+
+  const auto row = [](const char* tag, int key, Qt::KeyboardModifiers modifiers, quint32 keyCode,
+                      const QString& text, bool copies) {
+    QTest::newRow(tag) << key << modifiers << keyCode << text << copies;
+  };
   const Qt::KeyboardModifiers ctrl_shift = Qt::ControlModifier | Qt::ShiftModifier;
-  QTest::newRow("russian_es_at_c") << 0x421 << ctrl_shift << 54U << QString::fromUtf8("С") << true;
-  QTest::newRow("greek_psi_at_c") << 0x3a8 << ctrl_shift << 54U << QString::fromUtf8("Ψ") << true;
-  QTest::newRow("russian_em_at_v") << 0x41c << ctrl_shift << 55U << QString::fromUtf8("М") << false;
-  QTest::newRow("russian_es_ctrl_only") << 0x421 << Qt::KeyboardModifiers(Qt::ControlModifier)
-                                        << 54U << QString::fromUtf8("с") << false;
-  QTest::newRow("russian_es_with_alt")
-      << 0x421 << (ctrl_shift | Qt::AltModifier) << 54U << QString::fromUtf8("С") << false;
+  row("russian_es_at_c", 0x421, ctrl_shift, 54U, QString::fromUtf8("С"), true);
+  row("greek_psi_at_c", 0x3a8, ctrl_shift, 54U, QString::fromUtf8("Ψ"), true);
+  row("russian_em_at_v", 0x41c, ctrl_shift, 55U, QString::fromUtf8("М"), false);
+  row("russian_es_ctrl_only", 0x421, Qt::KeyboardModifiers(Qt::ControlModifier), 54U,
+      QString::fromUtf8("с"), false);
+  row("russian_es_with_alt", 0x421, (ctrl_shift | Qt::AltModifier), 54U, QString::fromUtf8("С"),
+      false);
   // A Latin layout with another letter there (Dvorak's J) keeps its letter.
-  QTest::newRow("latin_j_at_c") << int(Qt::Key_J) << ctrl_shift << 54U << QString("J") << false;
+  row("latin_j_at_c", int(Qt::Key_J), ctrl_shift, 54U, QString("J"), false);
 }
 
 void TestFrmMain::copyShortcutOnLayoutWithoutLatinLetters() {

@@ -195,28 +195,19 @@ void TestHandlers::dipole_data() {
   QTest::addColumn<QString>("frequency");
   QTest::addColumn<QString>("length");
 
-  QTest::newRow("14mhz_velocity_100") << "100"
-                                      << "14"
-                                      << "10.707";
-  QTest::newRow("7mhz_velocity_97") << "97"
-                                    << "7"
-                                    << "20.771";
+  const auto row = [](const char* tag, const QString& velocity, const QString& frequency,
+                      const QString& length) {
+    QTest::newRow(tag) << velocity << frequency << length;
+  };
+
+  row("14mhz_velocity_100", "100", "14", "10.707");
+  row("7mhz_velocity_97", "97", "7", "20.771");
   // "3.70": the start text is 3.7, and only a change of the text computes.
-  QTest::newRow("3_7mhz_velocity_66_not_listed") << "66"
-                                                 << "3.70"
-                                                 << "26.738";
-  QTest::newRow("3_7mhz_velocity_0") << "0"
-                                     << "3.70"
-                                     << "0.000";
-  QTest::newRow("minus_7mhz_negative_length") << "97"
-                                              << "-7"
-                                              << "-20.771";
-  QTest::newRow("velocity_inf") << "inf"
-                                << "7"
-                                << "+Inf";
-  QTest::newRow("velocity_nan") << "nan"
-                                << "7"
-                                << "Nan";
+  row("3_7mhz_velocity_66_not_listed", "66", "3.70", "26.738");
+  row("3_7mhz_velocity_0", "0", "3.70", "0.000");
+  row("minus_7mhz_negative_length", "97", "-7", "-20.771");
+  row("velocity_inf", "inf", "7", "+Inf");
+  row("velocity_nan", "nan", "7", "Nan");
 }
 
 void TestHandlers::dipole() {
@@ -297,14 +288,18 @@ void TestHandlers::dipoleTypedKeyByKey_data() {
   QTest::addColumn<QStringList>("dialogs");
   QTest::addColumn<QString>("length");
 
+  const auto row = [](const char* tag, QChar decimal, QChar thousands, const QString& keys,
+                      const QStringList& dialogs, const QString& length) {
+    QTest::newRow(tag) << decimal << thousands << keys << dialogs << length;
+  };
+
   // "0" and "0." are both zero.
-  QTest::newRow("point_sep_0_5") << QChar('.') << QChar(',') << "0.5"
-                                 << QStringList{kZeroDivide, kZeroDivide} << "290.798";
+  row("point_sep_0_5", QChar('.'), QChar(','), "0.5", QStringList{kZeroDivide, kZeroDivide},
+      "290.798");
   // "3" computes; "3." and "3.7" are refused by the separator check.
-  QTest::newRow("comma_sep_3_7_with_point")
-      << QChar(',') << QChar('.') << "3.7" << QStringList{kSeparatorNotice, kSeparatorNotice}
-      << "48,466";
-  QTest::newRow("comma_sep_3_7") << QChar(',') << QChar('.') << "3,7" << QStringList() << "39,297";
+  row("comma_sep_3_7_with_point", QChar(','), QChar('.'), "3.7",
+      QStringList{kSeparatorNotice, kSeparatorNotice}, "48,466");
+  row("comma_sep_3_7", QChar(','), QChar('.'), "3,7", QStringList(), "39,297");
 }
 
 void TestHandlers::dipoleTypedKeyByKey() {
@@ -335,34 +330,18 @@ void TestHandlers::multiband_data() {
   QTest::addColumn<QString>("diameter");  // typed, or what the gauge writes
   QTest::addColumn<QString>("distance");
 
-  QTest::newRow("start_values_again") << "7.1"
-                                      << ""
-                                      << "1.4"
-                                      << "76.1";
-  QTest::newRow("14mhz_1_4mm") << "14"
-                               << ""
-                               << "1.4"
-                               << "55.7";
-  QTest::newRow("3_7mhz_2mm") << "3.7"
-                              << ""
-                              << "2"
-                              << "124.6";
-  QTest::newRow("28_5mhz_1mm") << "28.5"
-                               << ""
-                               << "1"
-                               << "33.5";
-  QTest::newRow("1_8mhz_1_4mm") << "1.8"
-                                << ""
-                                << "1.4"
-                                << "143.1";
-  QTest::newRow("minus_7_1mhz_minus_1_4mm_both_negative") << "-7.1"
-                                                          << ""
-                                                          << "-1.4"
-                                                          << "-76.1";
-  QTest::newRow("7_1mhz_gauge_16") << "7.1"
-                                   << "16"
-                                   << "1.290"
-                                   << "72.8";
+  const auto row = [](const char* tag, const QString& frequency, const QString& gauge,
+                      const QString& diameter, const QString& distance) {
+    QTest::newRow(tag) << frequency << gauge << diameter << distance;
+  };
+
+  row("start_values_again", "7.1", "", "1.4", "76.1");
+  row("14mhz_1_4mm", "14", "", "1.4", "55.7");
+  row("3_7mhz_2mm", "3.7", "", "2", "124.6");
+  row("28_5mhz_1mm", "28.5", "", "1", "33.5");
+  row("1_8mhz_1_4mm", "1.8", "", "1.4", "143.1");
+  row("minus_7_1mhz_minus_1_4mm_both_negative", "-7.1", "", "-1.4", "-76.1");
+  row("7_1mhz_gauge_16", "7.1", "16", "1.290", "72.8");
 }
 
 void TestHandlers::multiband() {
@@ -396,76 +375,22 @@ void TestHandlers::bandwidth_data() {
   QTest::addColumn<QString>("ratio");
   QTest::addColumn<QString>("distance");
 
-  QTest::newRow("start_values_again") << "50"
-                                      << "3.68"
-                                      << "3.72"
-                                      << ""
-                                      << "1.4"
-                                      << "1.01086957"
-                                      << "178.8";
-  QTest::newRow("f1_equals_f2") << "50"
-                                << "3.68"
-                                << "3.68"
-                                << ""
-                                << "1.4"
-                                << "1.00000000"
-                                << "173.8";
-  QTest::newRow("7_7_3mhz") << "50"
-                            << "7"
-                            << "7.3"
-                            << ""
-                            << "1.4"
-                            << "1.04285714"
-                            << "147.6";
-  QTest::newRow("7_7_7mhz") << "50"
-                            << "7"
-                            << "7.7"
-                            << ""
-                            << "1.4"
-                            << "1.10000000"
-                            << "191.9";
-  QTest::newRow("z75_14_14_35mhz_2mm") << "75"
-                                       << "14"
-                                       << "14.35"
-                                       << ""
-                                       << "2"
-                                       << "1.02500000"
-                                       << "167.5";
-  QTest::newRow("f2_below_f1") << "50"
-                               << "3.72"
-                               << "3.68"
-                               << ""
-                               << "1.4"
-                               << "0.98924731"
-                               << "168.5";
-  QTest::newRow("ratio_1_4_above_label_limit") << "50"
-                                               << "3.5"
-                                               << "4.9"
-                                               << ""
-                                               << "1.4"
-                                               << "1.40000000"
-                                               << "3792.2";
-  QTest::newRow("z0") << "0"
-                      << "3.68"
-                      << "3.72"
-                      << ""
-                      << "1.4"
-                      << "1.01086957"
-                      << "46.9";
-  QTest::newRow("z_17_75_impedance_factor_zero") << "-17.75"
-                                                 << "3.68"
-                                                 << "3.72"
-                                                 << ""
-                                                 << "1.4"
-                                                 << "1.01086957"
-                                                 << "0.0";
-  QTest::newRow("gauge_16") << "50"
-                            << "3.68"
-                            << "3.72"
-                            << "16"
-                            << "1.290"
-                            << "1.01086957"
-                            << "171.1";
+  const auto row = [](const char* tag, const QString& impedance, const QString& f1,
+                      const QString& f2, const QString& gauge, const QString& diameter,
+                      const QString& ratio, const QString& distance) {
+    QTest::newRow(tag) << impedance << f1 << f2 << gauge << diameter << ratio << distance;
+  };
+
+  row("start_values_again", "50", "3.68", "3.72", "", "1.4", "1.01086957", "178.8");
+  row("f1_equals_f2", "50", "3.68", "3.68", "", "1.4", "1.00000000", "173.8");
+  row("7_7_3mhz", "50", "7", "7.3", "", "1.4", "1.04285714", "147.6");
+  row("7_7_7mhz", "50", "7", "7.7", "", "1.4", "1.10000000", "191.9");
+  row("z75_14_14_35mhz_2mm", "75", "14", "14.35", "", "2", "1.02500000", "167.5");
+  row("f2_below_f1", "50", "3.72", "3.68", "", "1.4", "0.98924731", "168.5");
+  row("ratio_1_4_above_label_limit", "50", "3.5", "4.9", "", "1.4", "1.40000000", "3792.2");
+  row("z0", "0", "3.68", "3.72", "", "1.4", "1.01086957", "46.9");
+  row("z_17_75_impedance_factor_zero", "-17.75", "3.68", "3.72", "", "1.4", "1.01086957", "0.0");
+  row("gauge_16", "50", "3.68", "3.72", "16", "1.290", "1.01086957", "171.1");
 }
 
 void TestHandlers::bandwidth() {

@@ -220,48 +220,47 @@ void TestLongInput::keysMatchQLineEdit_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("cursor");
   QTest::addColumn<QString>("script");
+
+  const auto row = [](const char* tag, const QString& text, int cursor, const QString& script) {
+    QTest::newRow(tag) << text << cursor << script;
+  };
   const QString long_text = "7.1 MHz, 14.2 MHz and 21.3 MHz on one wire, fed at 50 Ohm";
-  QTest::newRow("arrows") << "hello world" << 5 << "L L R Home R End L";
-  QTest::newRow("shift_arrows_grow_and_shrink") << "hello world" << 3 << "S-R S-R S-L S-L S-L";
-  QTest::newRow("arrows_on_a_selection") << "hello world" << 2 << "S-R S-R R S-L S-L L";
-  QTest::newRow("words_and_separators")
-      << "ab, cd;ef  gh.." << 0 << "C-R C-R C-R C-R C-R C-L C-L C-L C-L";
-  QTest::newRow("select_words") << "3.7 MHz, 14.2" << 0 << "CS-R CS-R CS-L C-R CS-R";
-  QTest::newRow("shift_home_and_end") << "hello world" << 4 << "S-End S-Home S-Home";
-  QTest::newRow("backspace_and_delete") << "hello world" << 5 << "BS BS Del Del Home Del End BS";
-  QTest::newRow("word_deletion") << "one two three" << 7 << "C-BS C-Del C-BS";
-  QTest::newRow("surrogate_pair") << QString::fromUtf8(
-                                         "a\xF0\x9F\x98\x80"
-                                         "b")
-                                  << 0 << "R R L BS End BS BS";
-  QTest::newRow("combining_mark") << QString::fromUtf8(
-                                         "e\xCC\x81"
-                                         "f")
-                                  << 0 << "R R L Del";
-  QTest::newRow("line_break_shown_as_a_space") << "1\r\n2 3" << 0 << "C-R C-R R R";
-  QTest::newRow("typing_over_a_selection") << "hello world" << 0 << "S-R S-R t:xy End t:z";
-  QTest::newRow("copy_and_paste") << "12.5" << 1 << "all copy End paste paste";
-  QTest::newRow("cut_and_paste") << "abcdef" << 1 << "S-R S-R cut End paste";
-  QTest::newRow("undo_a_run_of_typing") << "7.1" << 3 << "t:23 undo";
-  QTest::newRow("undo_a_run_of_backspaces") << "7.12345" << 7 << "BS BS BS undo";
-  QTest::newRow("undo_stops_at_a_move") << "7.1" << 3 << "t:9 Home t:0 undo undo";
-  QTest::newRow("undo_typing_over_a_selection") << "hello" << 1 << "S-R S-R t:ab undo";
-  QTest::newRow("undo_a_cut_and_the_typing_after_it") << "hello" << 1 << "S-R S-R cut t:x undo";
-  QTest::newRow("undo_a_deleted_selection_and_backspaces")
-      << "hello world" << 6 << "S-End BS BS BS undo";
-  QTest::newRow("undo_a_paste") << "1" << 1 << "S-Home copy End paste paste undo";
-  QTest::newRow("redo") << "7.1" << 3 << "t:23 BS undo undo redo";
-  QTest::newRow("scrolled_text") << long_text << 0 << "End C-L C-L S-Home Home R R";
+  row("arrows", "hello world", 5, "L L R Home R End L");
+  row("shift_arrows_grow_and_shrink", "hello world", 3, "S-R S-R S-L S-L S-L");
+  row("arrows_on_a_selection", "hello world", 2, "S-R S-R R S-L S-L L");
+  row("words_and_separators", "ab, cd;ef  gh..", 0, "C-R C-R C-R C-R C-R C-L C-L C-L C-L");
+  row("select_words", "3.7 MHz, 14.2", 0, "CS-R CS-R CS-L C-R CS-R");
+  row("shift_home_and_end", "hello world", 4, "S-End S-Home S-Home");
+  row("backspace_and_delete", "hello world", 5, "BS BS Del Del Home Del End BS");
+  row("word_deletion", "one two three", 7, "C-BS C-Del C-BS");
+  row("surrogate_pair",
+      QString::fromUtf8("a\xF0\x9F\x98\x80"
+                        "b"),
+      0, "R R L BS End BS BS");
+  row("combining_mark",
+      QString::fromUtf8("e\xCC\x81"
+                        "f"),
+      0, "R R L Del");
+  row("line_break_shown_as_a_space", "1\r\n2 3", 0, "C-R C-R R R");
+  row("typing_over_a_selection", "hello world", 0, "S-R S-R t:xy End t:z");
+  row("copy_and_paste", "12.5", 1, "all copy End paste paste");
+  row("cut_and_paste", "abcdef", 1, "S-R S-R cut End paste");
+  row("undo_a_run_of_typing", "7.1", 3, "t:23 undo");
+  row("undo_a_run_of_backspaces", "7.12345", 7, "BS BS BS undo");
+  row("undo_stops_at_a_move", "7.1", 3, "t:9 Home t:0 undo undo");
+  row("undo_typing_over_a_selection", "hello", 1, "S-R S-R t:ab undo");
+  row("undo_a_cut_and_the_typing_after_it", "hello", 1, "S-R S-R cut t:x undo");
+  row("undo_a_deleted_selection_and_backspaces", "hello world", 6, "S-End BS BS BS undo");
+  row("undo_a_paste", "1", 1, "S-Home copy End paste paste undo");
+  row("redo", "7.1", 3, "t:23 BS undo undo redo");
+  row("scrolled_text", long_text, 0, "End C-L C-L S-Home Home R R");
   // Word deletion on a selection extends it from the cursor to the word stop.
-  QTest::newRow("ctrl_delete_on_a_selection") << "abc def ghi" << 4 << "S-R S-R S-R C-Del";
-  QTest::newRow("ctrl_delete_on_a_selection_cursor_at_its_start")
-      << "abc def ghi" << 7 << "S-L S-L S-L C-Del";
-  QTest::newRow("ctrl_backspace_on_a_selection") << "abc def ghi" << 4 << "S-R S-R S-R C-BS";
-  QTest::newRow("ctrl_backspace_on_a_selection_cursor_at_its_start")
-      << "abc def ghi" << 7 << "S-L S-L S-L C-BS";
-  QTest::newRow("ctrl_backspace_on_part_of_a_word") << "abc def ghi" << 5 << "S-R S-R C-BS";
-  QTest::newRow("ctrl_delete_on_a_selection_across_words")
-      << "abc def ghi" << 2 << "S-R S-R S-R C-Del";
+  row("ctrl_delete_on_a_selection", "abc def ghi", 4, "S-R S-R S-R C-Del");
+  row("ctrl_delete_on_a_selection_cursor_at_its_start", "abc def ghi", 7, "S-L S-L S-L C-Del");
+  row("ctrl_backspace_on_a_selection", "abc def ghi", 4, "S-R S-R S-R C-BS");
+  row("ctrl_backspace_on_a_selection_cursor_at_its_start", "abc def ghi", 7, "S-L S-L S-L C-BS");
+  row("ctrl_backspace_on_part_of_a_word", "abc def ghi", 5, "S-R S-R C-BS");
+  row("ctrl_delete_on_a_selection_across_words", "abc def ghi", 2, "S-R S-R S-R C-Del");
 }
 
 void TestLongInput::keysMatchQLineEdit() {
@@ -296,39 +295,37 @@ void TestLongInput::mouseMatchesQLineEdit_data() {
   QTest::addColumn<QString>("keys");    // pressed after the first paint
   QTest::addColumn<QString>("clicks");  // "click", "shift", "double", "triple"
   QTest::addColumn<int>("x");
+
+  const auto row = [](const char* tag, const QString& text, int cursor, const QString& keys,
+                      const QString& clicks,
+                      int x) { QTest::newRow(tag) << text << cursor << keys << clicks << x; };
   const QString words = "14.2 MHz and 7.1 MHz";
   const QString scrolled = "3.5 3.6 3.7 3.8 3.9 4.0 7.0 7.1 7.2 14.0 14.1 14.2 14.3 21.0";
   const QString longer = scrolled.repeated(80).left(5000);
   for (const int x : {1, 9, 33, 60, 150, 195}) {
-    QTest::addRow("click_at_%d", x) << words << 0 << ""
-                                    << "click" << x;
-    QTest::addRow("double_click_at_%d", x) << words << 0 << ""
-                                           << "double" << x;
-    QTest::addRow("click_at_%d_scrolled_to_the_end", x) << scrolled << -1 << ""
-                                                        << "click" << x;
+    QTest::addRow("click_at_%d", x) << words << 0 << "" << QString("click") << x;
+    QTest::addRow("double_click_at_%d", x) << words << 0 << "" << QString("double") << x;
+    QTest::addRow("click_at_%d_scrolled_to_the_end", x)
+        << scrolled << -1 << "" << QString("click") << x;
     // The end stays at the right edge as the text gets shorter.
     QTest::addRow("click_at_%d_after_deleting_at_the_end", x)
-        << scrolled << -1 << "BS BS BS BS BS BS"
-        << "click" << x;
+        << scrolled << -1 << "BS BS BS BS BS BS" << QString("click") << x;
     QTest::addRow("click_at_%d_after_moving_left", x)
-        << scrolled << -1 << QString("C-L ").repeated(30) << "click" << x;
+        << scrolled << -1 << QString("C-L ").repeated(30) << QString("click") << x;
     // Longer than a slice (2,048 characters) the field lays out a piece of
     // the text from a whole pixel, where QLineEdit has it at a fraction:
     // the characters stand up to a pixel apart, so a click on the edge
     // between two may take the other one.
-    QTest::addRow("click_at_%d_5_000_characters_cursor_in_the_middle", x) << longer << 2500 << ""
-                                                                          << "click" << x;
-    QTest::addRow("click_at_%d_5_000_characters_cursor_at_the_end", x) << longer << -1 << ""
-                                                                       << "click" << x;
+    QTest::addRow("click_at_%d_5_000_characters_cursor_in_the_middle", x)
+        << longer << 2500 << "" << QString("click") << x;
+    QTest::addRow("click_at_%d_5_000_characters_cursor_at_the_end", x)
+        << longer << -1 << "" << QString("click") << x;
     QTest::addRow("click_at_%d_5_000_characters_moved_past_the_first_slice", x)
-        << longer << 2040 << QString("R ").repeated(12) << "click" << x;
+        << longer << 2040 << QString("R ").repeated(12) << QString("click") << x;
   }
-  QTest::newRow("shift_click_extends") << words << 3 << ""
-                                       << "shift" << 100;
-  QTest::newRow("triple_click_selects_all") << words << 0 << ""
-                                            << "triple" << 50;
-  QTest::newRow("double_click_scrolled") << scrolled << -1 << ""
-                                         << "double" << 120;
+  row("shift_click_extends", words, 3, "", "shift", 100);
+  row("triple_click_selects_all", words, 0, "", "triple", 50);
+  row("double_click_scrolled", scrolled, -1, "", "double", 120);
 }
 
 void TestLongInput::mouseMatchesQLineEdit() {
@@ -375,18 +372,17 @@ void TestLongInput::contextMenuMatchesQLineEdit_data() {
   QTest::addColumn<int>("cursor");
   QTest::addColumn<QString>("script");
   QTest::addColumn<QString>("action");
-  QTest::newRow("copy") << "14.2 MHz" << 0 << "S-R S-R S-R"
-                        << "&Copy";
-  QTest::newRow("cut") << "14.2 MHz" << 0 << "S-R S-R S-R"
-                       << "Cu&t";
-  QTest::newRow("paste") << "14.2 MHz" << 2 << ""
-                         << "&Paste";
-  QTest::newRow("delete") << "14.2 MHz" << 8 << "S-L S-L S-L"
-                          << "Delete";
-  QTest::newRow("undo") << "14.2" << 4 << "t:56"
-                        << "&Undo";
-  QTest::newRow("select_all") << "14.2 MHz" << 3 << ""
-                              << "Select All";
+
+  const auto row = [](const char* tag, const QString& text, int cursor, const QString& script,
+                      const QString& action) {
+    QTest::newRow(tag) << text << cursor << script << action;
+  };
+  row("copy", "14.2 MHz", 0, "S-R S-R S-R", "&Copy");
+  row("cut", "14.2 MHz", 0, "S-R S-R S-R", "Cu&t");
+  row("paste", "14.2 MHz", 2, "", "&Paste");
+  row("delete", "14.2 MHz", 8, "S-L S-L S-L", "Delete");
+  row("undo", "14.2", 4, "t:56", "&Undo");
+  row("select_all", "14.2 MHz", 3, "", "Select All");
 }
 
 void TestLongInput::contextMenuMatchesQLineEdit() {
@@ -543,8 +539,7 @@ void TestLongInput::pasteOrDropOfNoTextIsHarmless_data() {
       QTest::addRow("%s_%s", data, how) << data << how;
     }
   }
-  QTest::newRow("no_data_drop") << "none"
-                                << "drop";
+  QTest::newRow("no_data_drop") << QString("none") << "drop";
 }
 
 void TestLongInput::pasteOrDropOfNoTextIsHarmless() {
@@ -959,16 +954,15 @@ void TestLongInput::boxStaysOnScreen() {
 void TestLongInput::userTextIsIsolated_data() {
   QTest::addColumn<QString>("user");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("right_to_left_override") << "12\u202E34"
-                                          << "12\u202E34";
-  QTest::newRow("pop_isolate_with_nothing_open") << "1\u2069\u202E2"
-                                                 << "1\uFFFD\u202E2";
-  QTest::newRow("isolate_left_open") << "\u20671"
-                                     << "\u20671\u2069";
-  QTest::newRow("line_break_and_tab") << "1\r\n2\t3"
-                                      << "1  2 3";
-  QTest::newRow("double_quote") << "1\"2"
-                                << "1\"2";
+
+  const auto row = [](const char* tag, const QString& user, const QString& shown) {
+    QTest::newRow(tag) << user << shown;
+  };
+  row("right_to_left_override", "12\u202E34", "12\u202E34");
+  row("pop_isolate_with_nothing_open", "1\u2069\u202E2", "1\uFFFD\u202E2");
+  row("isolate_left_open", "\u20671", "\u20671\u2069");
+  row("line_break_and_tab", "1\r\n2\t3", "1  2 3");
+  row("double_quote", "1\"2", "1\"2");
 }
 
 void TestLongInput::userTextIsIsolated() {
@@ -985,15 +979,17 @@ void TestLongInput::userTextIsIsolated() {
 // right: the opening quote first, the full stop last.
 void TestLongInput::messageReadsLeftToRight_data() {
   QTest::addColumn<QString>("user");
-  QTest::newRow("right_to_left_override") << "\u202E5.31.7";
-  QTest::newRow("right_to_left_embedding") << "\u202B5.31.7";
-  QTest::newRow("right_to_left_isolate") << "\u20675.31.7";
-  QTest::newRow("isolate_left_open_then_override") << "\u2067\u202E5.3";
-  QTest::newRow("hebrew_letter") << "5.3\u05D01.7";
-  QTest::newRow("arabic_letter_first") << "\u06275.31.7";
-  QTest::newRow("pop_isolate_then_hebrew") << "\u2069\u05D0";
-  QTest::newRow("every_bidi_control")
-      << "\u200E\u200F\u061C\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069\u05D01";
+
+  const auto row = [](const char* tag, const QString& user) { QTest::newRow(tag) << user; };
+  row("right_to_left_override", "\u202E5.31.7");
+  row("right_to_left_embedding", "\u202B5.31.7");
+  row("right_to_left_isolate", "\u20675.31.7");
+  row("isolate_left_open_then_override", "\u2067\u202E5.3");
+  row("hebrew_letter", "5.3\u05D01.7");
+  row("arabic_letter_first", "\u06275.31.7");
+  row("pop_isolate_then_hebrew", "\u2069\u05D0");
+  row("every_bidi_control",
+      "\u200E\u200F\u061C\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069\u05D01");
 }
 
 void TestLongInput::messageReadsLeftToRight() {

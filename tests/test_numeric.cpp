@@ -366,44 +366,42 @@ void TestNumeric::parseTwentiethDigit_data() {
   QTest::addColumn<double>("expected");
   QTest::addColumn<double>("correctlyRounded");
 
+  const auto row = [](const char* tag, const QByteArray& text, double expected,
+                      double correctlyRounded) {
+    QTest::newRow(tag) << text << expected << correctlyRounded;
+  };
+
   // 2^53 + 3 = 9007199254740995 is the midpoint between 2^53 + 2 (odd
   // mantissa) and 2^53 + 4 (even); 9007199254740994999 is odd.
   const double k2p53p2 = 0x1.0000000000001p+53;
   const double k2p53p4 = 0x1.0000000000002p+53;
-  QTest::newRow("odd_20th_digit_4") << QByteArray("9007199254740994.9994") << k2p53p2 << k2p53p2;
-  QTest::newRow("odd_20th_digit_4_then_nines")
-      << QByteArray("9007199254740994.99949999") << k2p53p2 << k2p53p2;
-  QTest::newRow("odd_20th_digit_5_alone")
-      << QByteArray("9007199254740994.9995") << k2p53p4 << k2p53p2;
-  QTest::newRow("odd_20th_digit_5_then_zero")
-      << QByteArray("9007199254740994.99950") << k2p53p4 << k2p53p2;
-  QTest::newRow("odd_20th_digit_5_then_1")
-      << QByteArray("9007199254740994.99951") << k2p53p4 << k2p53p2;
-  QTest::newRow("odd_20th_digit_6") << QByteArray("9007199254740994.9996") << k2p53p4 << k2p53p2;
-  QTest::newRow("odd_negative") << QByteArray("-9007199254740994.9995") << -k2p53p4 << -k2p53p2;
-  QTest::newRow("odd_no_point") << QByteArray("90071992547409949995e-4") << k2p53p4 << k2p53p2;
-  QTest::newRow("odd_zeros_after_the_point_and_exponent")
-      << QByteArray("0.000090071992547409949995e20") << k2p53p4 << k2p53p2;
+  row("odd_20th_digit_4", QByteArray("9007199254740994.9994"), k2p53p2, k2p53p2);
+  row("odd_20th_digit_4_then_nines", QByteArray("9007199254740994.99949999"), k2p53p2, k2p53p2);
+  row("odd_20th_digit_5_alone", QByteArray("9007199254740994.9995"), k2p53p4, k2p53p2);
+  row("odd_20th_digit_5_then_zero", QByteArray("9007199254740994.99950"), k2p53p4, k2p53p2);
+  row("odd_20th_digit_5_then_1", QByteArray("9007199254740994.99951"), k2p53p4, k2p53p2);
+  row("odd_20th_digit_6", QByteArray("9007199254740994.9996"), k2p53p4, k2p53p2);
+  row("odd_negative", QByteArray("-9007199254740994.9995"), -k2p53p4, -k2p53p2);
+  row("odd_no_point", QByteArray("90071992547409949995e-4"), k2p53p4, k2p53p2);
+  row("odd_zeros_after_the_point_and_exponent", QByteArray("0.000090071992547409949995e20"),
+      k2p53p4, k2p53p2);
 
   // 2^50 + 0.375 = 1125899906842624.375 is the midpoint between 2^50 + 0.25
   // (odd mantissa) and 2^50 + 0.5 (even); 1125899906842624374 is even.
   const double k2p50q1 = 0x1.0000000000001p+50;
   const double k2p50q2 = 0x1.0000000000002p+50;
-  QTest::newRow("even_20th_digit_4") << QByteArray("1125899906842624.3744") << k2p50q1 << k2p50q1;
-  QTest::newRow("even_20th_digit_5_alone")
-      << QByteArray("1125899906842624.3745") << k2p50q1 << k2p50q1;
-  QTest::newRow("even_20th_digit_5_then_zeros")
-      << QByteArray("1125899906842624.374500000") << k2p50q1 << k2p50q1;
-  QTest::newRow("even_20th_digit_5_then_a_far_1")
-      << QByteArray("1125899906842624.37450000000000000001") << k2p50q2 << k2p50q1;
-  QTest::newRow("even_20th_digit_6") << QByteArray("1125899906842624.3746") << k2p50q2 << k2p50q1;
-  QTest::newRow("even_leading_zeros_skipped")
-      << QByteArray("000001125899906842624.37451") << k2p50q2 << k2p50q1;
+  row("even_20th_digit_4", QByteArray("1125899906842624.3744"), k2p50q1, k2p50q1);
+  row("even_20th_digit_5_alone", QByteArray("1125899906842624.3745"), k2p50q1, k2p50q1);
+  row("even_20th_digit_5_then_zeros", QByteArray("1125899906842624.374500000"), k2p50q1, k2p50q1);
+  row("even_20th_digit_5_then_a_far_1", QByteArray("1125899906842624.37450000000000000001"),
+      k2p50q2, k2p50q1);
+  row("even_20th_digit_6", QByteArray("1125899906842624.3746"), k2p50q2, k2p50q1);
+  row("even_leading_zeros_skipped", QByteArray("000001125899906842624.37451"), k2p50q2, k2p50q1);
 
   // 20th digit 0: the digits after it are dropped, leaving exactly the
   // midpoint 2^53 + 1, which goes to the even 2^53.
-  QTest::newRow("20th_digit_0_then_a_far_1")
-      << QByteArray("9007199254740993.0000000000001") << 0x1p+53 << 0x1.0000000000001p+53;
+  row("20th_digit_0_then_a_far_1", QByteArray("9007199254740993.0000000000001"), 0x1p+53,
+      0x1.0000000000001p+53);
 }
 
 void TestNumeric::parseTwentiethDigit() {
@@ -788,32 +786,34 @@ void TestNumeric::formatGeneralFloat() {
 void TestNumeric::numberTextLeavesNoFlags_data() {
   QTest::addColumn<Call>("call");
 
+  const auto row = [](const char* tag, const Call& call) { QTest::newRow(tag) << call; };
+
   using korvane::FormatFixed;
   using korvane::FormatGeneral;
   using korvane::ParseNumber;
-  QTest::newRow("parse_7_1") << Call([] { (void)ParseNumber("7.1"); });
-  QTest::newRow("parse_1e400") << Call([] { (void)ParseNumber("1e400"); });
-  QTest::newRow("parse_1e_minus_400") << Call([] { (void)ParseNumber("1e-400"); });
-  QTest::newRow("parse_a_subnormal") << Call([] { (void)ParseNumber("2.4703282292062328e-324"); });
-  QTest::newRow("parse_20_digits") << Call([] { (void)ParseNumber("9007199254740994.9995"); });
-  QTest::newRow("parse_nan") << Call([] { (void)ParseNumber("nan"); });
-  QTest::newRow("parse_rejected") << Call([] {
-    try {
-      (void)ParseNumber("7,1");
-    } catch (const EConvertError&) {
-    }
-  });
-  QTest::newRow("fixed_2_675") << Call([] { (void)FormatFixed(2.675, 2); });
-  QTest::newRow("fixed_1e300") << Call([] { (void)FormatFixed(1e300, 3); });
-  QTest::newRow("fixed_subnormal") << Call([] { (void)FormatFixed(0x1p-1074, 18); });
-  QTest::newRow("fixed_inf") << Call([] { (void)FormatFixed(kInf, 3); });
-  QTest::newRow("fixed_nan") << Call([] { (void)FormatFixed(kNaN, 3); });
-  QTest::newRow("general_0_1") << Call([] { (void)FormatGeneral(0.1); });
-  QTest::newRow("general_largest") << Call([] { (void)FormatGeneral(kMax); });
-  QTest::newRow("general_subnormal") << Call([] { (void)FormatGeneral(0x1p-1074); });
-  QTest::newRow("general_float_0_1") << Call([] { (void)FormatGeneral(0.1f); });
-  QTest::newRow("general_float_nan")
-      << Call([] { (void)FormatGeneral(std::numeric_limits<float>::quiet_NaN()); });
+  row("parse_7_1", Call([] { (void)ParseNumber("7.1"); }));
+  row("parse_1e400", Call([] { (void)ParseNumber("1e400"); }));
+  row("parse_1e_minus_400", Call([] { (void)ParseNumber("1e-400"); }));
+  row("parse_a_subnormal", Call([] { (void)ParseNumber("2.4703282292062328e-324"); }));
+  row("parse_20_digits", Call([] { (void)ParseNumber("9007199254740994.9995"); }));
+  row("parse_nan", Call([] { (void)ParseNumber("nan"); }));
+  row("parse_rejected", Call([] {
+        try {
+          (void)ParseNumber("7,1");
+        } catch (const EConvertError&) {
+        }
+      }));
+  row("fixed_2_675", Call([] { (void)FormatFixed(2.675, 2); }));
+  row("fixed_1e300", Call([] { (void)FormatFixed(1e300, 3); }));
+  row("fixed_subnormal", Call([] { (void)FormatFixed(0x1p-1074, 18); }));
+  row("fixed_inf", Call([] { (void)FormatFixed(kInf, 3); }));
+  row("fixed_nan", Call([] { (void)FormatFixed(kNaN, 3); }));
+  row("general_0_1", Call([] { (void)FormatGeneral(0.1); }));
+  row("general_largest", Call([] { (void)FormatGeneral(kMax); }));
+  row("general_subnormal", Call([] { (void)FormatGeneral(0x1p-1074); }));
+  row("general_float_0_1", Call([] { (void)FormatGeneral(0.1f); }));
+  row("general_float_nan",
+      Call([] { (void)FormatGeneral(std::numeric_limits<float>::quiet_NaN()); }));
 }
 
 void TestNumeric::numberTextLeavesNoFlags() {
@@ -1034,26 +1034,27 @@ void TestNumeric::errorClasses_data() {
   QTest::addColumn<bool>("isMathError");
   QTest::addColumn<QByteArray>("message");
 
-  QTest::newRow("convert_error") << Call([] { (void)korvane::ParseNumber("7,1"); })
-                                 << ClassCheck([](const Exception& e) {
-                                      return dynamic_cast<const EConvertError*>(&e) != nullptr;
-                                    })
-                                 << false << false << QByteArray("\"7,1\" is an invalid float");
-  QTest::newRow("zero_divide") << Call([] { (void)korvane::Div(1.0, 0.0); })
-                               << ClassCheck([](const Exception& e) {
-                                    return dynamic_cast<const korvane::EZeroDivide*>(&e) != nullptr;
-                                  })
-                               << true << true << QByteArray("Floating point division by zero");
-  QTest::newRow("invalid_op") << Call([] { (void)korvane::Ln(-1.0); })
-                              << ClassCheck([](const Exception& e) {
-                                   return dynamic_cast<const korvane::EInvalidOp*>(&e) != nullptr;
-                                 })
-                              << true << true << QByteArray("Invalid floating point operation");
-  QTest::newRow("overflow") << Call([] { (void)korvane::Exp(1000.0); })
-                            << ClassCheck([](const Exception& e) {
-                                 return dynamic_cast<const korvane::EOverflow*>(&e) != nullptr;
-                               })
-                            << true << true << QByteArray("Floating point overflow");
+  const auto row = [](const char* tag, const Call& raise, const ClassCheck& isClass,
+                      bool isExternal, bool isMathError, const QByteArray& message) {
+    QTest::newRow(tag) << raise << isClass << isExternal << isMathError << message;
+  };
+
+  row("convert_error", Call([] { (void)korvane::ParseNumber("7,1"); }),
+      ClassCheck(
+          [](const Exception& e) { return dynamic_cast<const EConvertError*>(&e) != nullptr; }),
+      false, false, QByteArray("\"7,1\" is an invalid float"));
+  row("zero_divide", Call([] { (void)korvane::Div(1.0, 0.0); }), ClassCheck([](const Exception& e) {
+        return dynamic_cast<const korvane::EZeroDivide*>(&e) != nullptr;
+      }),
+      true, true, QByteArray("Floating point division by zero"));
+  row("invalid_op", Call([] { (void)korvane::Ln(-1.0); }), ClassCheck([](const Exception& e) {
+        return dynamic_cast<const korvane::EInvalidOp*>(&e) != nullptr;
+      }),
+      true, true, QByteArray("Invalid floating point operation"));
+  row("overflow", Call([] { (void)korvane::Exp(1000.0); }), ClassCheck([](const Exception& e) {
+        return dynamic_cast<const korvane::EOverflow*>(&e) != nullptr;
+      }),
+      true, true, QByteArray("Floating point overflow"));
 }
 
 void TestNumeric::errorClasses() {

@@ -143,20 +143,17 @@ void TestUi::applicationTitleFromPath_data() {
   QTest::addColumn<QString>("path");
   QTest::addColumn<QString>("title");
 
-  QTest::newRow("only_last_extension_goes") << "antenna.calc.exe"
-                                            << "antenna.calc";
-  QTest::newRow("no_extension") << "antenna"
-                                << "antenna";
-  QTest::newRow("backslash_directories") << "C:\\Ham\\tools\\korvane.exe"
-                                         << "korvane";
-  QTest::newRow("slash_directories") << "/usr/bin/korvane"
-                                     << "korvane";
-  QTest::newRow("drive_colon_without_directory") << "D:korvane.exe"
-                                                 << "korvane";
-  QTest::newRow("point_in_directory_only") << "/opt/ko.rvane/bin/korvane"
-                                           << "korvane";
-  QTest::newRow("leading_point_is_the_extension") << ".hidden"
-                                                  << "";
+  const auto row = [](const char* tag, const QString& path, const QString& title) {
+    QTest::newRow(tag) << path << title;
+  };
+
+  row("only_last_extension_goes", "antenna.calc.exe", "antenna.calc");
+  row("no_extension", "antenna", "antenna");
+  row("backslash_directories", "C:\\Ham\\tools\\korvane.exe", "korvane");
+  row("slash_directories", "/usr/bin/korvane", "korvane");
+  row("drive_colon_without_directory", "D:korvane.exe", "korvane");
+  row("point_in_directory_only", "/opt/ko.rvane/bin/korvane", "korvane");
+  row("leading_point_is_the_extension", ".hidden", "");
 }
 
 void TestUi::applicationTitleFromPath() {
@@ -171,16 +168,17 @@ void TestUi::errorDialogText_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("body");
 
+  const auto row = [](const char* tag, const QString& message, const QString& body) {
+    QTest::newRow(tag) << message << body;
+  };
+
   const QString tail =
       "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program.";
-  QTest::newRow("full_stop_added") << "Floating point division by zero" << kZeroDivideBody;
-  QTest::newRow("invalid_float_message") << "\"\" is an invalid float"
-                                         << "\"\" is an invalid float." + tail;
-  QTest::newRow("full_stop_already_there") << "Out of memory."
-                                           << "Out of memory." + tail;
-  QTest::newRow("two_full_stops_kept") << "Wait.."
-                                       << "Wait.." + tail;
-  QTest::newRow("empty_message_empty_first_line") << "" << tail;
+  row("full_stop_added", "Floating point division by zero", kZeroDivideBody);
+  row("invalid_float_message", "\"\" is an invalid float", "\"\" is an invalid float." + tail);
+  row("full_stop_already_there", "Out of memory.", "Out of memory." + tail);
+  row("two_full_stops_kept", "Wait..", "Wait.." + tail);
+  row("empty_message_empty_first_line", "", tail);
 }
 
 void TestUi::errorDialogText() {
@@ -200,17 +198,21 @@ void TestUi::dialogLooks_data() {
   QTest::addColumn<QString>("defaultAndEscape");
   QTest::addColumn<bool>("overOwner");  // else centred on the screen
 
+  const auto row = [](const char* tag, const std::function<void()>& show, const QString& objectName,
+                      const QString& text, QMessageBox::Icon icon, const QStringList& buttons,
+                      const QString& defaultAndEscape, bool overOwner) {
+    QTest::newRow(tag) << show << objectName << text << icon << buttons << defaultAndEscape
+                       << overOwner;
+  };
+
   using Show = std::function<void()>;
-  QTest::newRow("error_dialog") << Show([] {
-    korvane::ReportError("Floating point division by zero");
-  }) << "ErrorDialog" << kZeroDivideBody
-                                << QMessageBox::Critical << QStringList{"&OK", "Abort"} << "&OK"
-                                << false;
-  QTest::newRow("notice_box") << Show([] {
-    korvane::ShowNotice("The decimal separator is wrong! Please correct!");
-  }) << "NoticeBox"
-                              << "The decimal separator is wrong! Please correct!"
-                              << QMessageBox::NoIcon << QStringList{"&OK"} << "&OK" << true;
+  row("error_dialog", Show([] { korvane::ReportError("Floating point division by zero"); }),
+      "ErrorDialog", kZeroDivideBody, QMessageBox::Critical, QStringList{"&OK", "Abort"}, "&OK",
+      false);
+  row("notice_box",
+      Show([] { korvane::ShowNotice("The decimal separator is wrong! Please correct!"); }),
+      "NoticeBox", "The decimal separator is wrong! Please correct!", QMessageBox::NoIcon,
+      QStringList{"&OK"}, "&OK", true);
 }
 
 void TestUi::dialogLooks() {
@@ -354,25 +356,28 @@ void TestUi::guardReportsEveryEscapingError_data() {
   QTest::addColumn<std::function<void()>>("scenario");
   QTest::addColumn<QString>("firstLine");  // null: any message
 
+  const auto row = [](const char* tag, const std::function<void()>& scenario,
+                      const QString& firstLine) { QTest::newRow(tag) << scenario << firstLine; };
+
   using Scenario = std::function<void()>;
-  QTest::newRow("e_zero_divide") << Scenario([] {
-    korvane::Guarded([] { throw korvane::EZeroDivide(); });
-  }) << "Floating point division by zero.";
-  QTest::newRow("e_convert_error") << Scenario([] {
-    korvane::Guarded([] { throw korvane::EConvertError("\"x\" is an invalid float"); });
-  }) << "\"x\" is an invalid float.";
-  QTest::newRow("std_runtime_error")
-      << Scenario([] { korvane::Guarded([] { throw std::runtime_error("not one of ours"); }); })
-      << QString();
-  QTest::newRow("not_an_exception_class")
-      << Scenario([] { korvane::Guarded([] { throw 42; }); }) << QString();
+  row("e_zero_divide", Scenario([] { korvane::Guarded([] { throw korvane::EZeroDivide(); }); }),
+      "Floating point division by zero.");
+  row("e_convert_error", Scenario([] {
+        korvane::Guarded([] { throw korvane::EConvertError("\"x\" is an invalid float"); });
+      }),
+      "\"x\" is an invalid float.");
+  row("std_runtime_error",
+      Scenario([] { korvane::Guarded([] { throw std::runtime_error("not one of ours"); }); }),
+      QString());
+  row("not_an_exception_class", Scenario([] { korvane::Guarded([] { throw 42; }); }), QString());
   // The path of a real event: a signal into a slot bound through the guard.
-  QTest::newRow("std_runtime_error_from_bound_signal") << Scenario([] {
-    QPushButton button;
-    korvane::Bind(&button, &QPushButton::clicked, &button,
-                  [] { throw std::runtime_error("not one of ours"); });
-    button.click();
-  }) << QString();
+  row("std_runtime_error_from_bound_signal", Scenario([] {
+        QPushButton button;
+        korvane::Bind(&button, &QPushButton::clicked, &button,
+                      [] { throw std::runtime_error("not one of ours"); });
+        button.click();
+      }),
+      QString());
 }
 
 void TestUi::guardReportsEveryEscapingError() {
@@ -562,35 +567,27 @@ void TestUi::refusedKeyIsHinted_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("after");  // the field's text, "12" before
   QTest::addColumn<bool>("hinted");
+
+  const auto row = [](const char* tag, QChar decimal, int key, Qt::KeyboardModifiers modifiers,
+                      const QString& text, const QString& after, bool hinted) {
+    QTest::newRow(tag) << decimal << key << modifiers << text << after << hinted;
+  };
   const Qt::KeyboardModifiers none = Qt::NoModifier;
-  QTest::newRow("letter") << QChar('.') << int(Qt::Key_A) << none << "a"
-                          << "12" << true;
-  QTest::newRow("comma_where_the_point_is_the_separator")
-      << QChar('.') << int(Qt::Key_Comma) << none << ","
-      << "12" << true;
-  QTest::newRow("comma_where_it_is_the_separator")
-      << QChar(',') << int(Qt::Key_Comma) << none << ","
-      << "12," << false;
-  QTest::newRow("digit") << QChar(',') << int(Qt::Key_5) << none << "5"
-                         << "125" << false;
-  QTest::newRow("alt_letter") << QChar('.') << int(Qt::Key_A)
-                              << Qt::KeyboardModifiers(Qt::AltModifier) << "a"
-                              << "12" << true;
+  row("letter", QChar('.'), int(Qt::Key_A), none, "a", "12", true);
+  row("comma_where_the_point_is_the_separator", QChar('.'), int(Qt::Key_Comma), none, ",", "12",
+      true);
+  row("comma_where_it_is_the_separator", QChar(','), int(Qt::Key_Comma), none, ",", "12,", false);
+  row("digit", QChar(','), int(Qt::Key_5), none, "5", "125", false);
+  row("alt_letter", QChar('.'), int(Qt::Key_A), Qt::KeyboardModifiers(Qt::AltModifier), "a", "12",
+      true);
   // The Russian layout's key at the US "." place, and a compose result.
-  QTest::newRow("cyrillic_yu") << QChar(',') << 0x42e << none << QString::fromUtf8("ю") << "12"
-                               << true;
-  QTest::newRow("digit_and_letter_in_one_event")
-      << QChar('.') << int(Qt::Key_unknown) << none << "1a"
-      << "121" << true;
-  QTest::newRow("backspace") << QChar('.') << int(Qt::Key_Backspace) << none << "\b"
-                             << "1" << false;
-  QTest::newRow("ctrl_shift_shortcut")
-      << QChar('.') << int(Qt::Key_C) << (Qt::ControlModifier | Qt::ShiftModifier) << "\x03"
-      << "12" << false;
-  QTest::newRow("navigation") << QChar('.') << int(Qt::Key_Left) << none << ""
-                              << "12" << false;
-  QTest::newRow("escape") << QChar('.') << int(Qt::Key_Escape) << none << "\x1b"
-                          << "12" << false;
+  row("cyrillic_yu", QChar(','), 0x42e, none, QString::fromUtf8("ю"), "12", true);
+  row("digit_and_letter_in_one_event", QChar('.'), int(Qt::Key_unknown), none, "1a", "121", true);
+  row("backspace", QChar('.'), int(Qt::Key_Backspace), none, "\b", "1", false);
+  row("ctrl_shift_shortcut", QChar('.'), int(Qt::Key_C), (Qt::ControlModifier | Qt::ShiftModifier),
+      "\x03", "12", false);
+  row("navigation", QChar('.'), int(Qt::Key_Left), none, "", "12", false);
+  row("escape", QChar('.'), int(Qt::Key_Escape), none, "\x1b", "12", false);
 }
 
 void TestUi::refusedKeyIsHinted() {
@@ -642,25 +639,27 @@ void TestUi::keypadDecimalKeyTypesTheSeparator_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<quint32>("symbol");  // the X11 / Wayland key symbol; 0 offscreen
   QTest::addColumn<QString>("after");
+
+  const auto row = [](const char* tag, QChar decimal, int key, Qt::KeyboardModifiers modifiers,
+                      const QString& text, quint32 symbol, const QString& after) {
+    QTest::newRow(tag) << decimal << key << modifiers << text << symbol << after;
+  };
   const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
   const quint32 kp_decimal = 0xffae, kp_separator = 0xffac;
-  QTest::newRow("point_shown_point_separator")
-      << QChar('.') << int(Qt::Key_Period) << keypad << "." << kp_decimal << "12.";
-  QTest::newRow("point_shown_comma_separator")
-      << QChar(',') << int(Qt::Key_Period) << keypad << "." << kp_decimal << "12,";
-  QTest::newRow("comma_shown_point_separator")
-      << QChar('.') << int(Qt::Key_Comma) << keypad << "," << kp_separator << "12.";
-  QTest::newRow("comma_shown_comma_separator")
-      << QChar(',') << int(Qt::Key_Comma) << keypad << "," << kp_separator << "12,";
-  QTest::newRow("point_shown_no_symbol")
-      << QChar(',') << int(Qt::Key_Period) << keypad << "." << 0U << "12,";
-  QTest::newRow("arabic_decimal_shown")
-      << QChar(',') << 0x66b << keypad << QString::fromUtf8("٫") << kp_decimal << "12,";
-  QTest::newRow("keypad_digit") << QChar(',') << int(Qt::Key_5) << keypad << "5" << 0xffb5U
-                                << "125";
+  row("point_shown_point_separator", QChar('.'), int(Qt::Key_Period), keypad, ".", kp_decimal,
+      "12.");
+  row("point_shown_comma_separator", QChar(','), int(Qt::Key_Period), keypad, ".", kp_decimal,
+      "12,");
+  row("comma_shown_point_separator", QChar('.'), int(Qt::Key_Comma), keypad, ",", kp_separator,
+      "12.");
+  row("comma_shown_comma_separator", QChar(','), int(Qt::Key_Comma), keypad, ",", kp_separator,
+      "12,");
+  row("point_shown_no_symbol", QChar(','), int(Qt::Key_Period), keypad, ".", 0U, "12,");
+  row("arabic_decimal_shown", QChar(','), 0x66b, keypad, QString::fromUtf8("٫"), kp_decimal, "12,");
+  row("keypad_digit", QChar(','), int(Qt::Key_5), keypad, "5", 0xffb5U, "125");
   // The main row's "." is typed as it is, and passes.
-  QTest::newRow("main_row_point") << QChar(',') << int(Qt::Key_Period)
-                                  << Qt::KeyboardModifiers(Qt::NoModifier) << "." << 0x2eU << "12.";
+  row("main_row_point", QChar(','), int(Qt::Key_Period), Qt::KeyboardModifiers(Qt::NoModifier), ".",
+      0x2eU, "12.");
 }
 
 void TestUi::keypadDecimalKeyTypesTheSeparator() {

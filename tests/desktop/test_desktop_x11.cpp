@@ -723,12 +723,13 @@ void TestDesktopX11::contextMenusInTheUsersLanguage() {
 void TestDesktopX11::copyShortcutOnEveryLayout_data() {
   QTest::addColumn<QString>("layout");
   QTest::addColumn<QString>("keys");
-  QTest::newRow("us") << "us"
-                      << "ctrl+shift+c";
-  QTest::newRow("ru") << "ru"
-                      << "ctrl+shift+Cyrillic_es";
-  QTest::newRow("gr") << "gr"
-                      << "ctrl+shift+Greek_psi";
+
+  const auto row = [](const char* tag, const QString& layout, const QString& keys) {
+    QTest::newRow(tag) << layout << keys;
+  };
+  row("us", "us", "ctrl+shift+c");
+  row("ru", "ru", "ctrl+shift+Cyrillic_es");
+  row("gr", "gr", "ctrl+shift+Greek_psi");
 }
 
 void TestDesktopX11::copyShortcutOnEveryLayout() {
@@ -785,16 +786,14 @@ void TestDesktopX11::refusedKeyShowsBalloon_data() {
   QTest::addColumn<QString>("key");
   QTest::addColumn<QString>("text");  // after 7, the key, 1
   QTest::addColumn<bool>("balloon");
+
+  const auto row = [](const char* tag, const QString& layout, const QString& key,
+                      const QString& text,
+                      bool balloon) { QTest::newRow(tag) << layout << key << text << balloon; };
   // The Russian layout's key at the US "." place.
-  QTest::newRow("ru_yu") << "ru"
-                         << "Cyrillic_yu"
-                         << "71" << true;
-  QTest::newRow("us_letter") << "us"
-                             << "a"
-                             << "71" << true;
-  QTest::newRow("us_left_arrow") << "us"
-                                 << "Left"
-                                 << "17" << false;
+  row("ru_yu", "ru", "Cyrillic_yu", "71", true);
+  row("us_letter", "us", "a", "71", true);
+  row("us_left_arrow", "us", "Left", "17", false);
 }
 
 void TestDesktopX11::refusedKeyShowsBalloon() {
