@@ -191,7 +191,7 @@ void TestDesktopWayland::dialogsHaveTheMainWindowAsParent() {
   qunsetenv("WAYLAND_DEBUG");
   QVERIFY2(run.WaitForEnd(30000), "the program did not end");
   static const QRegularExpression parent(
-      R"(-> xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@\d+\))");
+      R"(-> xdg_toplevel[@#](\d+)\.set_parent\(xdg_toplevel[@#]\d+\))");
   // One each (a window's role object is made anew at each showing).
   QStringList lines;
   for (auto it = parent.globalMatch(run.Errors()); it.hasNext();) lines << it.next().captured(0);
