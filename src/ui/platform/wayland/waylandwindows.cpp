@@ -385,17 +385,17 @@ class TWaylandBackend : public TPlatformBackend {
   }
 
   void ActivateAfterModal(QWidget& window) override {
-    QPointer<QWidget> guard(&window);
-    QTimer::singleShot(0, &window, [guard] {
-      if (guard == nullptr || !guard->isVisible()) return;
-      const QWindow* handle = guard->windowHandle();
+    // Dropped with the window, its context.
+    QTimer::singleShot(0, &window, [&window] {
+      if (!window.isVisible()) return;
+      const QWindow* handle = window.windowHandle();
       if (handle == nullptr || handle->handle() == nullptr || !handle->isExposed()) return;
       const QWindow* focus = QGuiApplication::focusWindow();
       if (focus == handle) return;
       // A window going or gone still holding the focus: the compositor
       // moves the keyboard itself once it is gone.
       if (focus != nullptr && (focus->handle() == nullptr || !focus->isVisible())) return;
-      guard->activateWindow();
+      window.activateWindow();
     });
   }
 

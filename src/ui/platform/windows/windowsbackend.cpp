@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <string>
@@ -122,11 +121,11 @@ class TWindowsBackend : public TPlatformBackend {
   void ActivateOnShow(QWidget& window) override {
     // The show event comes before the window is on screen; activating it
     // then would be undone by the showing itself, so it waits for the
-    // event loop.
+    // event loop (and is dropped with the window, its context).
     QMetaObject::invokeMethod(
         &window,
-        [shown = QPointer<QWidget>(&window)]() noexcept {
-          if (shown != nullptr && shown->isVisible()) shown->activateWindow();
+        [&window]() noexcept {
+          if (window.isVisible()) window.activateWindow();
         },
         Qt::QueuedConnection);
   }
